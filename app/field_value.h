@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace lumesca {
+
+// A plain field of the controller as the headless dump reports it (monostate: no value).
+using FieldValue = std::variant<std::monostate, bool, double, std::string, std::vector<bool>>;
+using FieldList = std::vector<std::pair<std::string, FieldValue>>;
+
+}  // namespace lumesca

@@ -1,0 +1,67 @@
+#pragma once
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/element.h"
+#include "platform/tween_engine.h"
+
+namespace lumesca {
+
+struct SceneImpl;
+
+// A scene file that cannot be used: names the file, the element path and the problem.
+class SceneError : public std::runtime_error {
+public:
+    SceneError(const std::string& file, const std::string& elementPath, const std::string& problem);
+    const std::string& file() const { return file_; }
+    const std::string& elementPath() const { return path_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string file_, path_, problem_;
+};
+
+// The drawn scene: the element tree loaded from a scene file, the artwork library,
+// the tween engine that animates it, tap routing and rendering.
+class Scene {
+public:
+    // Loads a scene file (a Qt resource path such as ":/scene/scene.json" or a file path).
+    // Throws SceneError.
+    static std::unique_ptr<Scene> load(const std::string& sceneFile);
+    ~Scene();
+
+    Element& root() const;
+    TweenEngine& tweens() const;
+    static constexpr double width = 480;
+    static constexpr double height = 800;
+
+    // Library artwork by identifier: a new element every time; nullptr for an unknown id.
+    std::unique_ptr<Element> instantiate(const std::string& identifier);
+    std::vector<std::string> libraryIdentifiers() const;
+
+    // Looks up a slash path from the root; throws SceneError naming the path when missing
+    // or of another kind than expected.
+    Element& require(const std::string& path) const;
+    Element& require(const std::string& path, ElementKind kind) const;
+
+    // The topmost shown element that takes taps at a scene point, or nullptr.
+    Element* hitTest(double x, double y) const;
+    // A press and release at one point: delivered when both hit the same element.
+    void press(double x, double y);
+    void release(double x, double y);
+    // Focus leaves every text entry.
+    void clearFocus();
+
+    // Renders the whole scene at `scale` device pixels per unit into a PNG file.
+    bool renderToFile(const std::string& pngFile, double scale) const;
+
+    SceneImpl& impl() const { return *d_; }
+
+private:
+    explicit Scene(std::unique_ptr<SceneImpl> d);
+    std::unique_ptr<SceneImpl> d_;
+};
+
+}  // namespace lumesca

@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/color_transform.h"
+
+namespace lumesca {
+
+enum class TweenProperty { X, Alpha, Tint };
+
+// What a tween animates. Scene elements implement this; benchmarks use plain structs.
+class TweenTarget {
+public:
+    virtual ~TweenTarget() = default;
+    virtual double tweenX() const = 0;
+    virtual void setTweenX(double) = 0;
+    virtual double tweenAlpha() const = 0;
+    virtual void setTweenAlpha(double) = 0;
+    virtual ColorTransform tweenTint() const = 0;
+    virtual void setTweenTint(const ColorTransform&) = 0;
+};
+
+// One frame-animated thing: the engine advances it at its rate until its last frame.
+class FrameTarget {
+public:
+    virtual ~FrameTarget() = default;
+    virtual int frameCount() const = 0;
+    virtual double frameRate() const = 0;  // frames per second
+    virtual void showFrame(int frame) = 0;  // 1-based
+};
+
+struct TweenSpec {
+    TweenTarget* target = nullptr;
+    TweenProperty property = TweenProperty::X;
+    double to = 0;                 // X and Alpha
+    ColorTransform toTint;         // Tint
+    double duration = 0;           // seconds
+    std::function<void()> done;    // completion call, may be empty
+};
+
+// Property tweens on a clock that only moves when advanced.
+//
+// Replacement rule: starting a tween of a target drops every earlier tween of that
+// target, running or still waiting in its delay, whatever property it animates,
+// together with its completion call. A tween in a delayed group counts as started
+// when the group is set up. All tweens ease out quadratically; the start value is
+// read when the delay ends. Advancing by T in one step or in many smaller steps
+// gives the same values and the same completion order.
+class TweenEngine {
+public:
+    TweenEngine();
+    ~TweenEngine();
+    TweenEngine(const TweenEngine&) = delete;
+    TweenEngine& operator=(const TweenEngine&) = delete;
+
+    double now() const { return now_; }
+    // Moves the clock forward by dt seconds, firing completions in time order.
+    void advance(double dt);
+    // True while any tween or frame animation still has work to do.
+    bool busy() const;
+    // Called whenever the engine goes from idle to busy (the frame clock starts ticking).
+    void setWakeCallback(std::function<void()> wake) { wake_ = std::move(wake); }
+
+    void start(const TweenSpec& spec, double delay = 0);
+    void startGroup(double delay, const std::vector<TweenSpec>& specs);
+    void tweenX(TweenTarget& t, double to, double duration, double delay = 0, std::function<void()> done = {});
+    void tweenAlpha(TweenTarget& t, double to, double duration, double delay = 0, std::function<void()> done = {});
+    void tweenTint(TweenTarget& t, const ColorTransform& to, double duration, double delay = 0,
+                   std::function<void()> done = {});
+    // Drops every tween of the target without calling their completions.
+    void stop(TweenTarget& t);
+    // Frame animations: play from `frame` to the target's last frame, then stop there.
+    void playFrames(FrameTarget& f, int frame);
+    void stopFrames(FrameTarget& f);
+    // Forget everything about a target that is being destroyed.
+    void forget(TweenTarget& t);
+    void forget(FrameTarget& f);
+
+    std::size_t activeTweens() const;
+
+private:
+    struct Tween;
+    struct FramePlay;
+    void applyAt(Tween& tw, double t);
+    bool nextEventTime(double limit, double& when) const;
+    void runTo(double t);
+    void wakeIfIdle(bool wasBusy);
+
+    double now_ = 0;
+    std::uint64_t sequence_ = 0;
+    std::vector<std::unique_ptr<Tween>> tweens_;
+    std::unordered_map<TweenTarget*, Tween*> byTarget_;
+    std::vector<std::unique_ptr<FramePlay>> frames_;
+    std::function<void()> wake_;
+};
+
+}  // namespace lumesca
