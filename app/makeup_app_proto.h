@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/field_value.h"
+#include "platform/field_value.h"
 #include "platform/platform.h"
 
 namespace lumesca {

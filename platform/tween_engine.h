@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -82,18 +83,53 @@ public:
     std::size_t activeTweens() const;
 
 private:
-    struct Tween;
-    struct FramePlay;
-    void applyAt(Tween& tw, double t);
-    bool nextEventTime(double limit, double& when) const;
-    void runTo(double t);
+    struct Tween {
+        TweenTarget* target;
+        TweenProperty property;
+        double to;
+        ColorTransform toTint;
+        double from = 0;
+        ColorTransform fromTint;
+        double startTime;
+        double duration;
+        bool started = false;
+        std::uint64_t sequence;
+        std::function<void()> done;
+    };
+    enum class EventKind { Start, End };
+    struct Event {
+        double time;
+        std::uint64_t sequence;
+        TweenTarget* target;
+        EventKind kind;
+        bool operator>(const Event& o) const {
+            return time != o.time ? time > o.time : sequence > o.sequence;
+        }
+    };
+    struct FramePlay {
+        FrameTarget* target;
+        int firstFrame;
+        int shownFrame;
+        double startTime;
+    };
+
+    Tween* liveTween(const Event& e);
+    void beginTween(Tween& tw);
+    void finishTween(TweenTarget* target);
+    void applyRunning(double t);
+    void applyFrames(double t);
+    void removeTween(TweenTarget* target);
+    void pushEvent(const Tween& tw, EventKind kind, double time);
     void wakeIfIdle(bool wasBusy);
 
     double now_ = 0;
     std::uint64_t sequence_ = 0;
-    std::vector<std::unique_ptr<Tween>> tweens_;
-    std::unordered_map<TweenTarget*, Tween*> byTarget_;
-    std::vector<std::unique_ptr<FramePlay>> frames_;
+    // The replacement rule leaves at most one tween per target: a dense list for the
+    // per-frame pass and an index for lookups.
+    std::vector<Tween> tweens_;
+    std::unordered_map<TweenTarget*, std::size_t> index_;
+    std::priority_queue<Event, std::vector<Event>, std::greater<Event>> events_;
+    std::vector<FramePlay> frames_;
     std::function<void()> wake_;
 };
 

@@ -6,7 +6,7 @@
 
 namespace lumesca {
 
-// A plain field of the controller as the headless dump reports it (monostate: no value).
+// A named plain value as the headless dump reports it (monostate: no value).
 using FieldValue = std::variant<std::monostate, bool, double, std::string, std::vector<bool>>;
 using FieldList = std::vector<std::pair<std::string, FieldValue>>;
 

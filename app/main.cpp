@@ -1,0 +1,206 @@
+// Entry point: reads the command line and settings, loads the scene, and runs the app in
+// a phone-sized window, or headless (a script, the tour, or the artwork gallery).
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "app/makeup_app_proto.h"
+#include "app/tour.h"
+#include "platform/qt/frame_clock.h"
+#include "platform/qt/gallery.h"
+#include "platform/qt/qt_analytics.h"
+#include "platform/qt/qt_browser.h"
+#include "platform/qt/qt_http.h"
+#include "platform/qt/qt_lifecycle.h"
+#include "platform/qt/qt_store.h"
+#include "platform/qt/script_runner.h"
+#include "platform/qt/settings_loader.h"
+#include "platform/qt/window.h"
+#include "platform/scripted_services.h"
+
+namespace lumesca {
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr const char* kSceneFile = ":/scene/scene.json";
+
+struct Options {
+    QString script, tour, gallery;
+    double scale = 1;
+    SettingsSource settings;
+    bool headless() const { return !script.isEmpty() || !tour.isEmpty() || !gallery.isEmpty(); }
+};
+
+const std::pair<const char*, const char*> kSettingOptions[] = {
+    {"share-host", "share_host"}, {"analytics-url", "analytics_url"}, {"analytics-property", "analytics_property"},
+    {"arch", "arch"},             {"data-dir", "data_dir"},           {"config", "config"}};
+
+std::optional<Options> parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Lumesca: make-up looks chosen for your colouring.");
+    parser.addHelpOption();
+    parser.addOption({"script", "Play a headless script.", "FILE"});
+    parser.addOption({"tour", "Walk through every screen headless, one screenshot each.", "DIR"});
+    parser.addOption({"gallery", "Render every screen of the scene on its own, as drawn.", "DIR"});
+    parser.addOption({"scale", "Device pixels per scene unit for screenshots.", "N", "1"});
+    for (const auto& [option, key] : kSettingOptions) {
+        parser.addOption({option, QString("Setting %1.").arg(key), "VALUE"});
+    }
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "lumesca: %s\n", qPrintable(parser.errorText()));
+        return std::nullopt;
+    }
+    if (parser.isSet("help")) parser.showHelp(0);
+    Options o;
+    o.script = parser.value("script");
+    o.tour = parser.value("tour");
+    o.gallery = parser.value("gallery");
+    bool ok = false;
+    o.scale = parser.value("scale").toDouble(&ok);
+    if (!ok || o.scale <= 0 || o.scale > 8) {
+        std::fprintf(stderr, "lumesca: --scale must be a number from 0 to 8\n");
+        return std::nullopt;
+    }
+    for (const auto& [option, key] : kSettingOptions) {
+        if (parser.isSet(option)) o.settings[key] = parser.value(option).toStdString();
+    }
+    return o;
+}
+
+// A run of the app: the scene, the services it is given, and the controller.
+struct Session {
+    std::unique_ptr<Scene> scene;
+    Settings settings;
+    QtStoreProvider stores;
+    QtHttpClient http;
+    QtAnalytics realAnalytics;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<makeupApp_proto> app;
+
+    Session(std::unique_ptr<Scene> s, Settings st)
+        : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), realAnalytics(settings.analyticsUrl) {}
+};
+
+int runWindow(Session& s) {
+    QtBrowser browser;
+    QtLifecycle lifecycle(s.settings.architecture);
+    WindowInput input;
+    s.platform = std::make_unique<Platform>(
+        Platform{*s.scene, s.stores, s.http, browser, lifecycle, input, s.realAnalytics, s.settings});
+    s.app = std::make_unique<makeupApp_proto>(*s.platform);
+    FrameClock clock(s.scene->tweens());
+    PhoneWindow window(*s.scene, input);
+    window.show();
+    // The app starts on the scene's first shown frame.
+    QTimer::singleShot(0, [&] { s.app->initApp(s.scene->root()); });
+    return QApplication::exec();
+}
+
+int runScript(Session& s, const std::string& script, const std::string& name, double scale) {
+    RecordingBrowser browser;
+    ScriptedLifecycle lifecycle(QtLifecycle(s.settings.architecture).architecture());
+    ScriptedInput input;
+    RecordingAnalytics analytics(&s.realAnalytics);
+    s.platform = std::make_unique<Platform>(
+        Platform{*s.scene, s.stores, s.http, browser, lifecycle, input, analytics, s.settings});
+    s.app = std::make_unique<makeupApp_proto>(*s.platform);
+    s.app->initApp(s.scene->root());
+
+    ScriptHooks hooks;
+    hooks.fields = [&] { return s.app->fieldValues(); };
+    hooks.key = [&](DeviceKey k) { input.press(k); };
+    hooks.swipe = [&](int offset) { input.swipe(offset); };
+    hooks.activate = [&] { lifecycle.activate(); };
+    hooks.deactivate = [&] { lifecycle.deactivate(); };
+    hooks.analytics = [&] { return analytics.pageViews(); };
+    hooks.opened = [&] {
+        std::vector<std::string> urls;
+        for (const auto& o : browser.opened()) urls.push_back(o.url);
+        return urls;
+    };
+    hooks.quitRequested = [&] { return lifecycle.quitRequests() > 0; };
+    hooks.networkBusy = [&] { return s.http.inFlight() > 0; };
+    ScriptRunner runner(*s.scene, hooks, scale);
+    const std::string problem = runner.run(script, name);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "lumesca: %s\n", problem.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+std::optional<std::string> readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll().toStdString();
+}
+
+int runHeadless(const Options& o, Session& s) {
+    if (!o.gallery.isEmpty()) {
+        QDir().mkpath(o.gallery);
+        const int written = renderGallery(*s.scene, o.gallery.toStdString(), o.scale);
+        if (written < 0) {
+            std::fprintf(stderr, "lumesca: could not write the gallery to %s\n", qPrintable(o.gallery));
+            return 1;
+        }
+        std::printf("%d pictures in %s\n", written, qPrintable(o.gallery));
+        return 0;
+    }
+    if (!o.tour.isEmpty()) {
+        QDir().mkpath(o.tour);
+        return runScript(s, tourScript(o.tour.toStdString()), "tour", o.scale);
+    }
+    const auto script = readFile(o.script);
+    if (!script) {
+        std::fprintf(stderr, "lumesca: cannot read the script %s\n", qPrintable(o.script));
+        return kUsageError;
+    }
+    return runScript(s, *script, o.script.toStdString(), o.scale);
+}
+
+}  // namespace
+}  // namespace lumesca
+
+int main(int argc, char** argv) {
+    using namespace lumesca;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const auto options = parseCommandLine(arguments);
+    if (!options) return kUsageError;
+    if (options->headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName("lumesca");
+    QApplication::setOrganizationName("lumesca");
+
+    Options o = *options;
+    // The tour is a first run: it gets a fresh profile unless told where to keep one.
+    QTemporaryDir tourData;
+    if (!o.tour.isEmpty() && !o.settings.count("data_dir")) o.settings["data_dir"] = tourData.path().toStdString();
+
+    std::vector<std::string> errors;
+    Settings settings = loadSettings(o.settings, errors);
+    for (const auto& e : errors) std::fprintf(stderr, "lumesca: %s\n", e.c_str());
+    if (!errors.empty()) return kUsageError;
+
+    std::unique_ptr<Scene> scene;
+    try {
+        scene = Scene::load(kSceneFile);
+    } catch (const SceneError& e) {
+        std::fprintf(stderr, "lumesca: %s\n", e.what());
+        return kUsageError;
+    }
+    Session session(std::move(scene), std::move(settings));
+    try {
+        return o.headless() ? runHeadless(o, session) : runWindow(session);
+    } catch (const SceneError& e) {
+        std::fprintf(stderr, "lumesca: %s\n", e.what());
+        return kUsageError;
+    }
+}

@@ -1,0 +1,32 @@
+#include "platform/qt/frame_clock.h"
+
+namespace lumesca {
+
+namespace {
+constexpr int kFrameIntervalMs = 16;
+}
+
+FrameClock::FrameClock(TweenEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(kFrameIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &FrameClock::tick);
+    engine_.setWakeCallback([this] { wake(); });
+    if (engine_.busy()) wake();
+}
+
+void FrameClock::wake() {
+    if (timer_.isActive()) return;
+    elapsed_.start();
+    lastNs_ = 0;
+    timer_.start();
+}
+
+void FrameClock::tick() {
+    const qint64 now = elapsed_.nsecsElapsed();
+    engine_.advance(static_cast<double>(now - lastNs_) / 1e9);
+    lastNs_ = now;
+    ++ticks_;
+    if (!engine_.busy()) timer_.stop();
+}
+
+}  // namespace lumesca

@@ -1,0 +1,26 @@
+#pragma once
+#include <QNetworkAccessManager>
+
+#include "platform/http.h"
+
+namespace lumesca {
+
+// Form posts over QNetworkAccessManager. A request ends with an error when nothing
+// arrives for `idleTimeoutMs` or when it has run for `totalTimeoutMs`.
+// `done` runs exactly once per request on the app thread, unless the client is destroyed
+// first: pending requests are then aborted without calling back into a torn-down app.
+class QtHttpClient : public HttpClient {
+public:
+    explicit QtHttpClient(int idleTimeoutMs = 10000, int totalTimeoutMs = 30000);
+    ~QtHttpClient() override;
+
+    void postForm(const std::string& url, const FormVariables& vars,
+                  std::function<void(const HttpResult&)> done) override;
+
+private:
+    int idleTimeoutMs_;
+    int totalTimeoutMs_;
+    QNetworkAccessManager manager_;
+};
+
+}  // namespace lumesca

@@ -1,0 +1,55 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/field_value.h"
+#include "platform/input.h"
+#include "platform/scene.h"
+
+namespace lumesca {
+
+// What the runner needs from the app around the scene.
+struct ScriptHooks {
+    std::function<FieldList()> fields;
+    std::function<void(DeviceKey)> key;
+    std::function<void(int offset)> swipe;
+    std::function<void()> activate;
+    std::function<void()> deactivate;
+    std::function<std::vector<std::string>()> analytics;  // page paths recorded so far
+    std::function<std::vector<std::string>()> opened;     // addresses opened in the browser
+    std::function<bool()> quitRequested;
+    std::function<bool()> networkBusy;                    // requests still on their way
+};
+
+// Plays a headless script on the virtual clock, one step per line:
+//   tap PATH | tapat X Y | key enter|back|menu | type TEXT | swipe left|right |
+//   wait SECONDS | deactivate | activate | screenshot FILE.png | dump FILE.json
+// '#' starts a comment. A step that cannot be done fails the run, naming its line.
+class ScriptRunner {
+public:
+    ScriptRunner(Scene& scene, ScriptHooks hooks, double scale);
+    // Empty on success, otherwise "NAME:LINE: problem".
+    std::string run(const std::string& script, const std::string& name);
+    // The dump document of the present state.
+    std::string dumpJson() const;
+
+private:
+    std::string step(const std::string& line);
+    std::string tap(const std::string& path);
+    std::string tapAt(double x, double y);
+    std::string typeText(const std::string& text);
+    std::string key(const std::string& which);
+    std::string swipe(const std::string& which);
+    std::string wait(const std::string& seconds);
+    std::string screenshot(const std::string& file);
+    std::string dump(const std::string& file);
+    void advance(double seconds);
+    void settleNetwork();
+
+    Scene& scene_;
+    ScriptHooks hooks_;
+    double scale_;
+};
+
+}  // namespace lumesca

@@ -1,0 +1,187 @@
+#include "platform/tween_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumesca {
+
+namespace {
+
+// Events this close to the end of a step belong to it, so that many small steps whose
+// sum carries rounding error reach the same events as one step of the same length.
+constexpr double kTimeEpsilon = 1e-9;
+
+double easeOutQuad(double p) { return p * (2.0 - p); }
+
+double progress(double now, double startTime, double duration) {
+    if (duration <= 0) return 1.0;
+    return std::clamp((now - startTime) / duration, 0.0, 1.0);
+}
+
+}  // namespace
+
+TweenEngine::TweenEngine() = default;
+TweenEngine::~TweenEngine() = default;
+
+bool TweenEngine::busy() const { return !tweens_.empty() || !frames_.empty(); }
+
+std::size_t TweenEngine::activeTweens() const { return tweens_.size(); }
+
+void TweenEngine::wakeIfIdle(bool wasBusy) {
+    if (!wasBusy && busy() && wake_) wake_();
+}
+
+void TweenEngine::start(const TweenSpec& spec, double delay) {
+    if (spec.target == nullptr) return;
+    const bool wasBusy = busy();
+    removeTween(spec.target);
+    Tween tw{spec.target, spec.property, spec.to, spec.toTint, 0, {}, now_ + std::max(0.0, delay),
+             std::max(0.0, spec.duration), false, ++sequence_, spec.done};
+    index_[spec.target] = tweens_.size();
+    tweens_.push_back(std::move(tw));
+    Tween& added = tweens_.back();
+    if (delay > 0) {
+        pushEvent(added, EventKind::Start, added.startTime);
+    } else {
+        beginTween(added);  // may finish it at once when its duration is zero
+    }
+    wakeIfIdle(wasBusy);
+}
+
+void TweenEngine::startGroup(double delay, const std::vector<TweenSpec>& specs) {
+    for (const TweenSpec& spec : specs) start(spec, delay);
+}
+
+void TweenEngine::tweenX(TweenTarget& t, double to, double duration, double delay, std::function<void()> done) {
+    start(TweenSpec{&t, TweenProperty::X, to, {}, duration, std::move(done)}, delay);
+}
+
+void TweenEngine::tweenAlpha(TweenTarget& t, double to, double duration, double delay,
+                             std::function<void()> done) {
+    start(TweenSpec{&t, TweenProperty::Alpha, to, {}, duration, std::move(done)}, delay);
+}
+
+void TweenEngine::tweenTint(TweenTarget& t, const ColorTransform& to, double duration, double delay,
+                            std::function<void()> done) {
+    start(TweenSpec{&t, TweenProperty::Tint, 0, to, duration, std::move(done)}, delay);
+}
+
+void TweenEngine::stop(TweenTarget& t) { removeTween(&t); }
+
+void TweenEngine::forget(TweenTarget& t) { removeTween(&t); }
+
+void TweenEngine::removeTween(TweenTarget* target) {
+    auto it = index_.find(target);
+    if (it == index_.end()) return;
+    const std::size_t i = it->second;
+    index_.erase(it);
+    if (i + 1 != tweens_.size()) {
+        tweens_[i] = std::move(tweens_.back());
+        index_[tweens_[i].target] = i;
+    }
+    tweens_.pop_back();
+    // Its queued events go stale: they no longer match a live tween's sequence number.
+}
+
+void TweenEngine::pushEvent(const Tween& tw, EventKind kind, double time) {
+    events_.push(Event{time, tw.sequence, tw.target, kind});
+}
+
+TweenEngine::Tween* TweenEngine::liveTween(const Event& e) {
+    auto it = index_.find(e.target);
+    if (it == index_.end()) return nullptr;
+    Tween& tw = tweens_[it->second];
+    return tw.sequence == e.sequence ? &tw : nullptr;
+}
+
+// The start value is read when the delay ends, so a tween follows whatever happened
+// to its target while it waited.
+void TweenEngine::beginTween(Tween& tw) {
+    tw.started = true;
+    tw.from = tw.property == TweenProperty::X ? tw.target->tweenX() : tw.target->tweenAlpha();
+    tw.fromTint = tw.target->tweenTint();
+    if (tw.duration <= 0) {
+        finishTween(tw.target);
+    } else {
+        pushEvent(tw, EventKind::End, tw.startTime + tw.duration);
+    }
+}
+
+void TweenEngine::finishTween(TweenTarget* target) {
+    Tween& tw = tweens_[index_.at(target)];
+    switch (tw.property) {
+    case TweenProperty::X: target->setTweenX(tw.to); break;
+    case TweenProperty::Alpha: target->setTweenAlpha(tw.to); break;
+    case TweenProperty::Tint: target->setTweenTint(tw.toTint); break;
+    }
+    std::function<void()> done = std::move(tw.done);
+    removeTween(target);
+    if (done) {
+        // A completion may read other elements: bring them to this moment first.
+        applyRunning(now_);
+        done();
+    }
+}
+
+void TweenEngine::applyRunning(double t) {
+    for (Tween& tw : tweens_) {
+        if (!tw.started) continue;
+        const double k = easeOutQuad(progress(t, tw.startTime, tw.duration));
+        switch (tw.property) {
+        case TweenProperty::X: tw.target->setTweenX(tw.from + (tw.to - tw.from) * k); break;
+        case TweenProperty::Alpha: tw.target->setTweenAlpha(tw.from + (tw.to - tw.from) * k); break;
+        case TweenProperty::Tint: tw.target->setTweenTint(tw.fromTint.lerp(tw.toTint, k)); break;
+        }
+    }
+}
+
+void TweenEngine::advance(double dt) {
+    const double end = now_ + std::max(0.0, dt);
+    while (!events_.empty() && events_.top().time <= end + kTimeEpsilon) {
+        const Event e = events_.top();
+        events_.pop();
+        Tween* tw = liveTween(e);
+        if (tw == nullptr) continue;
+        now_ = std::max(now_, e.time);
+        if (e.kind == EventKind::Start) {
+            beginTween(*tw);
+        } else {
+            finishTween(e.target);
+        }
+    }
+    now_ = std::max(now_, end);
+    applyRunning(now_);
+    applyFrames(now_);
+}
+
+void TweenEngine::playFrames(FrameTarget& f, int frame) {
+    const bool wasBusy = busy();
+    stopFrames(f);
+    const int first = std::clamp(frame, 1, std::max(1, f.frameCount()));
+    f.showFrame(first);
+    if (first < f.frameCount() && f.frameRate() > 0) {
+        frames_.push_back(FramePlay{&f, first, first, now_});
+    }
+    wakeIfIdle(wasBusy);
+}
+
+void TweenEngine::stopFrames(FrameTarget& f) {
+    std::erase_if(frames_, [&](const FramePlay& p) { return p.target == &f; });
+}
+
+void TweenEngine::forget(FrameTarget& f) { stopFrames(f); }
+
+void TweenEngine::applyFrames(double t) {
+    for (FramePlay& p : frames_) {
+        const int last = p.target->frameCount();
+        const double elapsed = (t - p.startTime) * p.target->frameRate() + kTimeEpsilon;
+        const int frame = std::min(last, p.firstFrame + static_cast<int>(std::floor(elapsed)));
+        if (frame != p.shownFrame) {
+            p.shownFrame = frame;
+            p.target->showFrame(frame);
+        }
+    }
+    std::erase_if(frames_, [](const FramePlay& p) { return p.shownFrame >= p.target->frameCount(); });
+}
+
+}  // namespace lumesca

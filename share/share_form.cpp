@@ -1,0 +1,64 @@
+// The share form: slides in from the left, sends the palette, closes back to the palette.
+#include "share/share_variables.h"
+
+namespace lumesca {
+
+namespace {
+constexpr double kSlideSeconds = 0.5;
+// After a send the form waits, then closes; the wait is an opacity tween of the form
+// itself, so any later move of the form (back) drops the pending close with it.
+constexpr double kCloseWaitDelay = 0.5;
+constexpr double kCloseWaitSeconds = 1.0;
+constexpr const char* kSharePath = "/tools/email_makeup_list.php";
+}  // namespace
+
+void makeupApp_proto::showShareMenu() {
+    looksMode = "Share";
+    navMaster("Share Menu", nullptr, false);
+    shareMC->gotoAndStop(1);
+    arm(*shareSubmit, "sendShareData", &makeupApp_proto::sendShareData);
+    shareMC->setX(-xMoveAmount);
+    shareMC->setVisible(true);
+    shareMC->setAlpha(1);
+    tweens().tweenX(*makeupColors, xMoveAmount, kSlideSeconds);
+    tweens().tweenX(*shareMC, 0, kSlideSeconds);
+}
+
+void makeupApp_proto::sendShareData() {
+    sendEmailData();
+    shareMC->playFrom(2);
+    tweens().tweenAlpha(*shareMC, 1, kCloseWaitSeconds, kCloseWaitDelay, [this] { hideShareMenu(); });
+}
+
+void makeupApp_proto::sendShareDataKey() {
+    sendShareData();
+    platform_.scene.clearFocus();
+}
+
+void makeupApp_proto::sendEmailData() {
+    // The address is read fresh at each send: whatever the field holds now.
+    const std::string address = platform_.scene.require("app/shareMC/emailAddress", ElementKind::Entry).text();
+    scriptRequest = "http://" + platform_.settings.shareHost + kSharePath;
+    ++scriptLoader;
+    scriptVars = share::shareVariables(*this, address);
+    // The answer, an HTTP failure and an I/O error are all ignored.
+    platform_.http.postForm(scriptRequest, scriptVars, [](const HttpResult&) {});
+}
+
+void makeupApp_proto::hideShareMenu() {
+    navMaster("colorMenu", nullptr, false);
+    shareMC->gotoAndStop(1);
+    // Replaces the palette's delayed slide-in just scheduled, so the palette moves once.
+    makeupColors->setX(xMoveAmount);
+    tweens().tweenX(*makeupColors, 0, kSlideSeconds);
+    tweens().tweenX(*shareMC, -xMoveAmount, kSlideSeconds, 0, [this] { visibilityKiller(*shareMC); });
+}
+
+void makeupApp_proto::shareBack() {
+    titleMaster(makeupLookTitle, false);
+    hideShareMenu();
+    looksMode = "palette";
+    updateBackButtonText("BACK");
+}
+
+}  // namespace lumesca

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/tween_engine.h"
+
+namespace lumesca {
+namespace {
+
+struct Box : TweenTarget {
+    double x = 0, alpha = 1;
+    ColorTransform tint;
+    double tweenX() const override { return x; }
+    void setTweenX(double v) override { x = v; }
+    double tweenAlpha() const override { return alpha; }
+    void setTweenAlpha(double v) override { alpha = v; }
+    ColorTransform tweenTint() const override { return tint; }
+    void setTweenTint(const ColorTransform& c) override { tint = c; }
+};
+
+struct Strip : FrameTarget {
+    std::vector<int> shown;
+    int frameCount() const override { return 5; }
+    double frameRate() const override { return 10; }
+    void showFrame(int f) override { shown.push_back(f); }
+};
+
+TEST(TweenEngine, StartingATweenDropsEveryEarlierTweenOfThatTargetWithItsCompletion) {
+    TweenEngine engine;
+    Box a;
+    bool xDone = false, alphaDone = false;
+    engine.tweenX(a, 100, 1.0, 0, [&] { xDone = true; });
+    engine.advance(0.5);
+    const double xWhenReplaced = a.x;
+    engine.tweenAlpha(a, 0, 0.5, 0, [&] { alphaDone = true; });
+    engine.advance(2.0);
+    EXPECT_FALSE(xDone);
+    EXPECT_TRUE(alphaDone);
+    EXPECT_DOUBLE_EQ(a.x, xWhenReplaced);
+    EXPECT_DOUBLE_EQ(a.alpha, 0);
+}
+
+TEST(TweenEngine, ATweenInADelayedGroupCountsAsStartedWhenTheGroupIsSetUp) {
+    TweenEngine engine;
+    Box a, b;
+    a.x = 480;
+    std::vector<std::string> log;
+    engine.startGroup(0.25, {TweenSpec{&a, TweenProperty::X, 0, {}, 0.5, [&] { log.push_back("a"); }},
+                             TweenSpec{&b, TweenProperty::X, -480, {}, 0.5, [&] { log.push_back("b"); }}});
+    engine.advance(0.1);
+    // Still waiting in its delay, yet replaced: a later tween of `a` drops it.
+    engine.tweenX(a, 240, 0.5, 0, [&] { log.push_back("a2"); });
+    engine.advance(1.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a2", "b"}));
+    EXPECT_DOUBLE_EQ(a.x, 240);
+    EXPECT_DOUBLE_EQ(b.x, -480);
+}
+
+TEST(TweenEngine, StoppingDropsTweensWithoutTheirCompletion) {
+    TweenEngine engine;
+    Box a;
+    bool done = false;
+    engine.tweenX(a, 10, 1.0, 0.5, [&] { done = true; });
+    engine.stop(a);
+    engine.advance(2);
+    EXPECT_FALSE(done);
+    EXPECT_DOUBLE_EQ(a.x, 0);
+    EXPECT_FALSE(engine.busy());
+}
+
+TEST(TweenEngine, EasesOutQuadraticallyAndReadsTheStartValueWhenTheDelayEnds) {
+    TweenEngine engine;
+    Box a;
+    engine.tweenX(a, 100, 1.0, 0.5);
+    a.x = 20;  // moved while the tween waits
+    engine.advance(1.0);  // halfway through the tween
+    EXPECT_DOUBLE_EQ(a.x, 20 + 80 * 0.75);
+    engine.advance(0.5);
+    EXPECT_DOUBLE_EQ(a.x, 100);
+}
+
+TEST(TweenEngine, ZeroDurationAppliesAtOnce) {
+    TweenEngine engine;
+    Box a;
+    bool done = false;
+    engine.tweenTint(a, ColorTransform{{0, 0, 0}, {10, 20, 30}}, 0, 0, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_DOUBLE_EQ(a.tint.offset[2], 30);
+    EXPECT_FALSE(engine.busy());
+}
+
+TEST(TweenEngine, TintTweensInterpolateMultiplierAndOffset) {
+    TweenEngine engine;
+    Box a;
+    engine.tweenTint(a, ColorTransform{{0, 0, 0}, {200, 100, 0}}, 1.0);
+    engine.advance(0.5);
+    EXPECT_NEAR(a.tint.mult[0], 0.25, 1e-9);
+    EXPECT_NEAR(a.tint.offset[0], 150, 1e-9);
+    EXPECT_NEAR(a.tint.offset[1], 75, 1e-9);
+}
+
+// A chain of completions that start tweens (some delayed, some of zero duration) and a
+// replacement inside a completion, recorded as (time, event) pairs.
+struct ChainRun {
+    TweenEngine engine;
+    Box a, b, c;
+    std::vector<std::pair<double, std::string>> log;
+
+    void note(const std::string& what) { log.emplace_back(engine.now(), what); }
+
+    void start() {
+        engine.tweenX(a, 100, 0.5, 0, [this] {
+            note("a1");
+            engine.tweenAlpha(a, 0, 0.25, 0.25, [this] { note("a2"); });
+            engine.tweenX(b, 50, 0, 0, [this] {
+                note("b0");
+                engine.tweenX(b, 80, 0.3, 0, [this] { note("b1"); });
+            });
+        });
+        engine.startGroup(0.25, {TweenSpec{&c, TweenProperty::X, -480, {}, 0.5, [this] {
+                                     note("c1");
+                                     engine.tweenX(a, 7, 1.0, 0, [this] { note("a3"); });
+                                 }}});
+    }
+};
+
+TEST(TweenEngine, OneStepOrManyGiveTheSameStateAndCompletionOrder) {
+    ChainRun whole;
+    whole.start();
+    whole.engine.advance(3.0);
+
+    ChainRun frames;
+    frames.start();
+    for (int i = 0; i < 180; ++i) frames.engine.advance(1.0 / 60);
+
+    ChainRun ragged;
+    ragged.start();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> step(0.0, 0.2);
+    double left = 3.0;
+    while (left > 1e-12) {
+        const double dt = std::min(left, step(random));
+        ragged.engine.advance(dt);
+        left -= dt;
+    }
+
+    for (const ChainRun* run : {&frames, &ragged}) {
+        ASSERT_EQ(run->log.size(), whole.log.size());
+        for (std::size_t i = 0; i < whole.log.size(); ++i) {
+            EXPECT_EQ(run->log[i].second, whole.log[i].second);
+            EXPECT_NEAR(run->log[i].first, whole.log[i].first, 1e-6);
+        }
+        EXPECT_NEAR(run->a.x, whole.a.x, 1e-9);
+        EXPECT_NEAR(run->a.alpha, whole.a.alpha, 1e-9);
+        EXPECT_NEAR(run->b.x, whole.b.x, 1e-9);
+        EXPECT_NEAR(run->c.x, whole.c.x, 1e-9);
+    }
+    // c1 at 0.75 replaces a's pending alpha tween (due to end at 1.0), so a2 never runs.
+    std::vector<std::string> order;
+    for (const auto& [t, what] : whole.log) order.push_back(what);
+    EXPECT_EQ(order, (std::vector<std::string>{"a1", "b0", "c1", "b1", "a3"}));
+}
+
+TEST(TweenEngine, FrameAnimationsPlayToTheirLastFrameAtTheirRate) {
+    TweenEngine engine;
+    Strip strip;
+    engine.playFrames(strip, 2);
+    EXPECT_TRUE(engine.busy());
+    for (int i = 0; i < 10; ++i) engine.advance(0.05);
+    EXPECT_EQ(strip.shown, (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_FALSE(engine.busy());
+}
+
+TEST(TweenEngine, WakesTheFrameClockOnlyWhenGoingFromIdleToBusy) {
+    TweenEngine engine;
+    int wakes = 0;
+    engine.setWakeCallback([&] { ++wakes; });
+    Box a, b;
+    engine.tweenX(a, 1, 1.0);
+    engine.tweenX(b, 1, 1.0);
+    engine.advance(2);
+    engine.tweenX(a, 0, 1.0);
+    EXPECT_EQ(wakes, 2);
+}
+
+}  // namespace
+}  // namespace lumesca
