@@ -177,7 +177,6 @@ int main(int argc, char** argv) {
     }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("lumesca");
-    QApplication::setOrganizationName("lumesca");
 
     Options o = *options;
     // The tour is a first run: it gets a fresh profile unless told where to keep one.

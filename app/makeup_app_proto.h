@@ -352,7 +352,13 @@ public:
 private:
     // Arms a tap on `element` to run `handler`; the key makes re-arming a no-op.
     void arm(Element& element, const char* key, void (makeupApp_proto::*handler)());
-    Element& bind(Element& parent, const std::string& path, ElementKind kind = ElementKind::Container);
+    // The element at `path` below "app"; throws SceneError naming it when missing or of
+    // another kind (no kind: any).
+    Element& bind(const std::string& path, std::optional<ElementKind> kind = std::nullopt);
+    // navCommander's "main menu": slides the remembered screen out and the main menu in.
+    void mainMenuSlide();
+    // The pro tips category at `category` of the tips table (guides/): eyes, face, lips.
+    void openTipCategory(int category);
     TweenEngine& tweens() const;
 
     Platform& platform_;

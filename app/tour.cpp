@@ -61,7 +61,7 @@ public:
         step("wait " + std::to_string(wait));
     }
     void shot(const std::string& name) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d", ++count_);
         step("screenshot " + dir_ + "/" + number + "-" + name + ".png");
     }

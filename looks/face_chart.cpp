@@ -62,15 +62,15 @@ void makeupApp_proto::showFaceChart() {
     faceChart->setVisible(true);
     faceChart->setAlpha(1);
     for (const auto& [region, color] : kSlotRegions)
-        looks::tintTo(tweens(), platform_.scene.require(std::string("app/faceChartMC/") + region), this->*color, 0);
+        looks::tintTo(tweens(), bind(std::string("faceChartMC/") + region), this->*color, 0);
 
     auto stored = [this](const char* key) {
         return profileSettings ? profileSettings->text(key) : std::nullopt;
     };
     eyeColor = colorForCode(stored("eid"), kEyeColors);
-    looks::tintTo(tweens(), platform_.scene.require("app/faceChartMC/eyeColor"), eyeColor, 0);
+    looks::tintTo(tweens(), bind("faceChartMC/eyeColor"), eyeColor, 0);
     hairColor = colorForCode(stored("hid"), kHairColors);
-    looks::tintTo(tweens(), platform_.scene.require("app/faceChartMC/hairColor"), hairColor, 0);
+    looks::tintTo(tweens(), bind("faceChartMC/hairColor"), hairColor, 0);
 
     tweens().tweenX(*makeupColors, -xMoveAmount, kSlideSeconds);
     tweens().tweenX(*faceChart, 0, kSlideSeconds, 0, [this] { showFaceChartComplete(); });
@@ -78,7 +78,7 @@ void makeupApp_proto::showFaceChart() {
 
 void makeupApp_proto::showFaceChartComplete() {
     for (const auto& [area, color] : kFaceAreas)
-        looks::tintTo(tweens(), platform_.scene.require(std::string("app/faceChartMC/") + area), this->*color,
+        looks::tintTo(tweens(), bind(std::string("faceChartMC/") + area), this->*color,
                       kFaceAreaTintSeconds);
 }
 

@@ -31,7 +31,7 @@ void makeupApp_proto::launchLookMenu() {
     navMaster("Look Menu", nullptr, false);
     setupMc->setVisible(false);
     for (const looks::Look& look : looks::lookTable())
-        arm(platform_.scene.require(std::string("app/lookMenu/") + look.button), look.handlerName, look.pressed);
+        arm(bind(std::string("lookMenu/") + look.button), look.handlerName, look.pressed);
     masterLookMenu->setX(xMoveAmount);
     masterLookMenu->setVisible(true);
     masterLookMenu->setAlpha(1);

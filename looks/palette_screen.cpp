@@ -14,11 +14,11 @@ void makeupApp_proto::showMakeupColors() {
     enableBackButton();
     titleMaster(makeupLookTitle, false);
     for (const looks::Slot& slot : looks::slots()) {
-        Element& swatch = platform_.scene.require(std::string("app/makeupPalete/") + slot.swatchElement);
+        Element& swatch = bind(std::string("makeupPalete/") + slot.swatchElement);
         looks::tintTo(tweens(), swatch, this->*slot.swatch, kSwatchTintSeconds);
     }
     for (const looks::Slot& slot : looks::slots())
-        arm(platform_.scene.require(std::string("app/makeupPalete/") + slot.buttonElement), slot.handlerName,
+        arm(bind(std::string("makeupPalete/") + slot.buttonElement), slot.handlerName,
             slot.handler);
     arm(*previewButton, "loadFaceChart", &makeupApp_proto::loadFaceChart);
     arm(*shareBttn, "showShareMenu", &makeupApp_proto::showShareMenu);

@@ -37,7 +37,7 @@ void makeupApp_proto::sendShareDataKey() {
 
 void makeupApp_proto::sendEmailData() {
     // The address is read fresh at each send: whatever the field holds now.
-    const std::string address = platform_.scene.require("app/shareMC/emailAddress", ElementKind::Entry).text();
+    const std::string address = bind("shareMC/emailAddress", ElementKind::Entry).text();
     scriptRequest = "http://" + platform_.settings.shareHost + kSharePath;
     ++scriptLoader;
     scriptVars = share::shareVariables(*this, address);

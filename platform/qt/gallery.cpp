@@ -56,7 +56,7 @@ int renderGallery(Scene& scene, const std::string& dir, double scale) {
         showAlone(*app, *page);
         std::string name = path;
         std::replace(name.begin(), name.end(), '/', '-');
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d", written + 1);
         if (!scene.renderToFile(dir + "/" + number + "-" + name + ".png", scale)) return -1;
         ++written;

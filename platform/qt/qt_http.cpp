@@ -57,9 +57,11 @@ void QtHttpClient::postForm(const std::string& url, const FormVariables& vars,
     QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(totalTimeoutMs_);
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+    ++inFlight_;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, done = std::move(done)] {
         reply->disconnect();  // finished is emitted once, but never call back twice
         reply->deleteLater();
+        --inFlight_;
         if (done) done(resultOf(*reply));
     });
 }

@@ -16,10 +16,13 @@ public:
 
     void postForm(const std::string& url, const FormVariables& vars,
                   std::function<void(const HttpResult&)> done) override;
+    // Requests whose completion has not been delivered yet.
+    int inFlight() const { return inFlight_; }
 
 private:
     int idleTimeoutMs_;
     int totalTimeoutMs_;
+    int inFlight_ = 0;
     QNetworkAccessManager manager_;
 };
 

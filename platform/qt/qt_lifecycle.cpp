@@ -13,10 +13,11 @@ std::string reportedArchitecture(const std::string& override, const std::string&
 
 QtLifecycle::QtLifecycle(std::string architectureOverride)
     : architectureOverride_(std::move(architectureOverride)) {
-    stateConnection_ = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
-        const auto& handler = state == Qt::ApplicationActive ? activate_ : deactivate_;
-        if (handler) handler();
-    });
+    stateConnection_ = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp,
+                                        [this](Qt::ApplicationState state) {
+                                            const auto& handler = state == Qt::ApplicationActive ? activate_ : deactivate_;
+                                            if (handler) handler();
+                                        });
 }
 
 QtLifecycle::~QtLifecycle() { QObject::disconnect(stateConnection_); }
@@ -28,6 +29,8 @@ std::string QtLifecycle::architecture() const {
 void QtLifecycle::onActivate(std::function<void()> handler) { activate_ = std::move(handler); }
 void QtLifecycle::onDeactivate(std::function<void()> handler) { deactivate_ = std::move(handler); }
 
-void QtLifecycle::quit() { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); }
+void QtLifecycle::quit() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
 
 }  // namespace lumesca

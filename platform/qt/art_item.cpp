@@ -1,0 +1,131 @@
+#include "platform/qt/art_item.h"
+
+#include <QPainter>
+#include <QPixmapCache>
+#include <cmath>
+
+#include "platform/qt/element_paint.h"
+
+namespace lumesca {
+
+namespace {
+
+// Device scales this close share one pixmap, so a fitted view does not re-render on noise.
+double quantizedScale(const QTransform& device) {
+    const double scale = std::max(std::abs(device.m11()), std::abs(device.m22()));
+    return std::round(scale * 64) / 64;
+}
+
+bool fullyOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(px[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ArtItem::ArtItem(SvgArt art) : art_(std::move(art)) {}
+
+// The pixmap lands on whole device pixels, up to one pixel past the art's own rectangle.
+QRectF ArtItem::boundingRect() const { return art_.rect.isEmpty() ? QRectF() : art_.rect.adjusted(-1, -1, 1, 1); }
+
+void ArtItem::setAppearance(const ColorTransform& ct, bool multiply) {
+    if (ct == ct_ && multiply == multiply_) return;
+    if (!(ct == ct_)) pixmap_ = QPixmap();
+    ct_ = ct;
+    multiply_ = multiply;
+    applyCacheMode();
+    update();
+}
+
+void ArtItem::setCached(bool cached) {
+    cached_ = cached;
+    applyCacheMode();
+}
+
+// A device cache would composite the art onto transparency, losing the multiply with what
+// lies below; the art's own pixmap already spares the vector rendering.
+void ArtItem::applyCacheMode() { setCacheMode(cached_ && !multiply_ ? DeviceCoordinateCache : NoCache); }
+
+QString ArtItem::untintedKey(double scale) const {
+    return QStringLiteral("art:%1#%2@%3").arg(art_.file, art_.elementId).arg(scale);
+}
+
+QString ArtItem::cacheKey(double scale) const {
+    QString key = untintedKey(scale);
+    if (!ct_.isIdentity()) {
+        for (int c = 0; c < 3; ++c) key += QStringLiteral("|%1,%2").arg(ct_.mult[c], 0, 'g', 12).arg(ct_.offset[c], 0, 'g', 12);
+    }
+    return key;
+}
+
+QPixmap ArtItem::untinted(double scale) const {
+    const QString key = untintedKey(scale);
+    QPixmap found;
+    if (QPixmapCache::find(key, &found)) return found;
+
+    const QSize size(static_cast<int>(std::ceil(art_.rect.width() * scale)),
+                     static_cast<int>(std::ceil(art_.rect.height() * scale)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.scale(scale, scale);
+        p.translate(-art_.rect.topLeft());
+        if (art_.elementId.isEmpty()) {
+            art_.renderer->render(&p, art_.page);
+        } else {
+            art_.renderer->render(&p, art_.elementId, art_.rect);
+        }
+    }
+    // Opaque pixels in an opaque format blit as plain copies: full-screen backgrounds slide cheaply.
+    if (fullyOpaque(image)) image.reinterpretAsFormat(QImage::Format_RGB32);
+    found = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, found);
+    return found;
+}
+
+const QPixmap& ArtItem::pixmapAt(double scale) {
+    if (!pixmap_.isNull() && scale == pixmapScale_) return pixmap_;
+    pixmapScale_ = scale;
+    const QString key = cacheKey(scale);
+    if (QPixmapCache::find(key, &pixmap_)) return pixmap_;
+    pixmap_ = untinted(scale);
+    if (!ct_.isIdentity()) {
+        QImage image = pixmap_.toImage();
+        applyColorTransform(image, ct_);
+        pixmap_ = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, pixmap_);
+    }
+    return pixmap_;
+}
+
+void ArtItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (art_.rect.isEmpty()) return;
+    const QTransform device = painter->deviceTransform();
+    const double scale = quantizedScale(device);
+    if (scale <= 0) return;
+    const QPixmap& pixmap = pixmapAt(scale);
+
+    painter->save();
+    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0) {
+        // Unscaled onto whole device pixels: the cheapest blit there is. `extra` is what the
+        // paint device adds to the world transform (its pixel ratio).
+        const QTransform extra = painter->worldTransform().inverted() * device;
+        const QPointF origin = device.map(art_.rect.topLeft());
+        painter->setWorldTransform(QTransform::fromTranslate(std::round(origin.x()), std::round(origin.y())) *
+                                   extra.inverted());
+        painter->drawPixmap(0, 0, pixmap);
+    } else {
+        painter->drawPixmap(art_.rect, pixmap, QRectF(pixmap.rect()));
+    }
+    painter->restore();
+}
+
+}  // namespace lumesca

@@ -1,0 +1,40 @@
+#pragma once
+#include <QGraphicsItem>
+#include <QPixmap>
+
+#include "platform/color_transform.h"
+#include "platform/qt/scene_spec.h"
+
+namespace lumesca {
+
+// Vector art drawn from a pixmap rendered once per colour transform and device scale,
+// so moving and fading it costs one blit a frame.
+class ArtItem final : public QGraphicsItem {
+public:
+    explicit ArtItem(SvgArt art);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Where the art draws, in item units: its hit area.
+    const QRectF& artRect() const { return art_.rect; }
+    // The transform and blend this art ends up with, its ancestors' included.
+    void setAppearance(const ColorTransform& ct, bool multiply);
+    void setCached(bool cached);
+
+private:
+    const QPixmap& pixmapAt(double scale);
+    QPixmap untinted(double scale) const;
+    QString untintedKey(double scale) const;
+    QString cacheKey(double scale) const;
+    void applyCacheMode();
+
+    SvgArt art_;
+    ColorTransform ct_;
+    bool multiply_ = false;
+    bool cached_ = false;
+    QPixmap pixmap_;
+    double pixmapScale_ = 0;
+};
+
+}  // namespace lumesca

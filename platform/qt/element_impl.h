@@ -1,0 +1,55 @@
+#pragma once
+#include <QGraphicsItem>
+#include <QRectF>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/element.h"
+#include "platform/qt/scene_spec.h"
+
+namespace lumesca {
+
+class ArtItem;
+class TextItem;
+class EntryItem;
+
+// An element's state and its Graphics View item. The element tree owns the children;
+// Qt's own parent links between the items only place and stack them.
+struct ElementImpl {
+    Scene* scene = nullptr;
+    Element* self = nullptr;
+    Element* parent = nullptr;
+    std::vector<std::unique_ptr<Element>> children;
+    std::string name;
+    ElementKind kind = ElementKind::Container;
+
+    std::unique_ptr<QGraphicsItem> item;
+    // The same item by its kind, where it is one.
+    ArtItem* art = nullptr;
+    TextItem* textItem = nullptr;
+    EntryItem* entry = nullptr;
+
+    std::string text;
+    bool visible = true;
+    bool taps = true;
+    bool cached = false;
+    ColorTransform colorTransform;
+    Blend blend = Blend::Normal;
+    FrameSpec frames;
+    int currentFrame = 1;
+    std::vector<std::pair<std::string, TapHandler>> tapHandlers;
+
+    // A new element around `d`, whose item and kind are already set.
+    static std::unique_ptr<Element> make(std::unique_ptr<ElementImpl> d);
+
+    // Hands the colour transform and blend down the subtree, composed with the ancestors'.
+    void refreshAppearance();
+    void applyAppearance(const ColorTransform& inherited, bool inheritedMultiply);
+    // What the element draws, in scene units; a container's is its shown children's.
+    QRectF drawnSceneRect() const;
+};
+
+}  // namespace lumesca

@@ -1,0 +1,116 @@
+#include "platform/qt/entry_item.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "platform/qt/element_paint.h"
+
+namespace lumesca {
+
+namespace {
+
+const QColor kPlaceholderColor(0x99, 0x99, 0x99);
+
+bool passesThrough(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: break;
+    default: return false;
+    }
+    switch (static_cast<const QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+    case Qt::Key_Menu: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+EntryItem::EntryItem(const TextStyle& style, double height, QString placeholder)
+    : style_(style),
+      height_(height > 0 ? height : QFontMetricsF(style.font).height()),
+      placeholder_(std::move(placeholder)) {
+    setFont(style_.font);
+    setDefaultTextColor(style_.color);
+    document()->setDocumentMargin(0);
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(style_.align);
+    document()->setDefaultTextOption(option);
+    if (style_.width > 0) setTextWidth(style_.width);
+    setTabChangesFocus(true);
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    QObject::connect(document(), &QTextDocument::contentsChanged, document(), [this] { keepOneLine(); });
+}
+
+void EntryItem::setAppearance(const ColorTransform& ct) { setDefaultTextColor(transformedColor(style_.color, ct)); }
+
+// Pasted, dropped or composed text may bring line breaks: the entry joins them up.
+void EntryItem::keepOneLine() {
+    if (editing_) return;
+    editing_ = true;
+    QTextDocument* doc = document();
+    QTextCursor cursor(doc);
+    while (doc->blockCount() > 1) {
+        cursor.setPosition(doc->lastBlock().position());
+        cursor.deletePreviousChar();
+    }
+    const QString lineSeparator(QChar::LineSeparator);
+    for (QTextCursor found = doc->find(lineSeparator); !found.isNull(); found = doc->find(lineSeparator, found)) {
+        found.removeSelectedText();
+    }
+    editing_ = false;
+    if (edited_) edited_(toPlainText());
+}
+
+void EntryItem::focusAtEnd() {
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    setFocus(Qt::OtherFocusReason);
+}
+
+QRectF EntryItem::boundingRect() const {
+    const double width = style_.width > 0 ? style_.width : QGraphicsTextItem::boundingRect().width();
+    return QRectF(0, 0, width, height_);
+}
+
+QPainterPath EntryItem::shape() const {
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+void EntryItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    painter->save();
+    painter->setClipRect(boundingRect(), Qt::IntersectClip);
+    if (document()->isEmpty() && !placeholder_.isEmpty()) {
+        painter->setPen(kPlaceholderColor);
+        painter->setFont(style_.font);
+        painter->drawText(boundingRect(), static_cast<int>(style_.align | Qt::AlignTop), placeholder_);
+    }
+    // No selection frame around a focused entry: the caret shows where typing goes.
+    QStyleOptionGraphicsItem plain(*option);
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QGraphicsTextItem::paint(painter, &plain, widget);
+    painter->restore();
+}
+
+bool EntryItem::sceneEvent(QEvent* event) {
+    if (passesThrough(event)) {
+        event->ignore();
+        return true;
+    }
+    return QGraphicsTextItem::sceneEvent(event);
+}
+
+}  // namespace lumesca

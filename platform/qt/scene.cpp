@@ -1,0 +1,127 @@
+#include "platform/scene.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+
+#include "platform/qt/element_builder.h"
+#include "platform/qt/element_impl.h"
+#include "platform/qt/scene_access.h"
+#include "platform/qt/scene_impl.h"
+#include "platform/qt/scene_loader.h"
+
+namespace lumesca {
+
+namespace {
+
+// Several full screens of pixmaps at three device pixels per unit.
+constexpr int kPixmapCacheKiB = 256 * 1024;
+
+// Later siblings lie on top of earlier ones, children on top of their parent; a container
+// is hit only through its children, and one that takes no taps lets them all through.
+Element* topmostAt(const Element& e, const QPointF& at) {
+    const ElementImpl& d = e.impl();
+    if (!d.visible || !d.taps) return nullptr;
+    for (auto it = d.children.rbegin(); it != d.children.rend(); ++it) {
+        if (Element* hit = topmostAt(**it, at)) return hit;
+    }
+    if (d.kind != ElementKind::Container && d.drawnSceneRect().contains(at)) return d.self;
+    return nullptr;
+}
+
+}  // namespace
+
+SceneError::SceneError(const std::string& file, const std::string& elementPath, const std::string& problem)
+    : std::runtime_error(file + ": " + elementPath + ": " + problem), file_(file), path_(elementPath), problem_(problem) {}
+
+void SceneImpl::activate() {
+    if (graphics.isActive()) return;
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&graphics, &activation);
+}
+
+QGraphicsScene& graphicsSceneOf(const Scene& scene) { return scene.impl().graphics; }
+
+Scene::Scene(std::unique_ptr<SceneImpl> d) : d_(std::move(d)) {}
+
+Scene::~Scene() {
+    d_->pressed = nullptr;
+    d_->root.reset();
+}
+
+std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
+    SceneFileSpec spec = loadSceneFile(sceneFile);
+    std::unique_ptr<Scene> scene(new Scene(std::make_unique<SceneImpl>()));
+    SceneImpl& d = *scene->d_;
+    d.file = sceneFile;
+    d.graphics.setSceneRect(0, 0, width, height);
+    // Items move every frame and hit tests walk the element tree: an index would only cost.
+    d.graphics.setItemIndexMethod(QGraphicsScene::NoIndex);
+    QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kPixmapCacheKiB));
+    d.library = std::move(spec.library);
+    d.root = buildElement(*scene, spec.root);
+    d.graphics.addItem(d.root->impl().item.get());
+    return scene;
+}
+
+Element& Scene::root() const { return *d_->root; }
+TweenEngine& Scene::tweens() const { return d_->tweens; }
+
+std::unique_ptr<Element> Scene::instantiate(const std::string& identifier) {
+    const auto it = d_->library.find(identifier);
+    if (it == d_->library.end()) return nullptr;
+    return buildElement(*this, it->second);
+}
+
+std::vector<std::string> Scene::libraryIdentifiers() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, spec] : d_->library) ids.push_back(id);
+    return ids;
+}
+
+Element& Scene::require(const std::string& path) const {
+    Element* e = d_->root->find(path);
+    if (e == nullptr) throw SceneError(d_->file, path, "no such element");
+    return *e;
+}
+
+Element& Scene::require(const std::string& path, ElementKind kind) const {
+    Element& e = require(path);
+    if (e.kind() != kind) {
+        throw SceneError(d_->file, path, std::string("kind is ") + kindName(e.kind()) + ", expected " + kindName(kind));
+    }
+    return e;
+}
+
+Element* Scene::hitTest(double x, double y) const { return topmostAt(*d_->root, QPointF(x, y)); }
+
+void Scene::press(double x, double y) {
+    d_->pressed = hitTest(x, y);
+    if (d_->pressed != nullptr && d_->pressed->kind() == ElementKind::Entry) d_->pressed->focus();
+}
+
+void Scene::release(double x, double y) {
+    Element* pressed = std::exchange(d_->pressed, nullptr);
+    if (pressed != nullptr && hitTest(x, y) == pressed) pressed->deliverTap();
+}
+
+void Scene::clearFocus() {
+    if (QGraphicsItem* focused = d_->graphics.focusItem()) focused->clearFocus();
+}
+
+bool Scene::renderToFile(const std::string& pngFile, double scale) const {
+    if (!(scale > 0)) return false;
+    QImage image(QSize(qRound(width * scale), qRound(height * scale)), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return false;
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        d_->graphics.render(&painter, QRectF(image.rect()), QRectF(0, 0, width, height), Qt::IgnoreAspectRatio);
+    }
+    return image.save(QString::fromStdString(pngFile), "PNG");
+}
+
+}  // namespace lumesca

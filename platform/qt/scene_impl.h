@@ -1,0 +1,31 @@
+#pragma once
+#include <QGraphicsScene>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/qt/scene_spec.h"
+#include "platform/scene.h"
+#include "platform/tween_engine.h"
+
+namespace lumesca {
+
+struct SceneImpl {
+    std::string file;
+    QGraphicsScene graphics;
+    TweenEngine tweens;
+    std::map<std::string, ElementSpec> library;
+    // Declared last, so the tree goes before the engine and the items' scene.
+    std::unique_ptr<Element> root;
+    Element* pressed = nullptr;
+
+    // An element going away must not receive the release of an earlier press.
+    void forget(const Element& e) {
+        if (pressed == &e) pressed = nullptr;
+    }
+    // Focus needs an active scene; without a shown window nothing else activates it.
+    void activate();
+};
+
+}  // namespace lumesca

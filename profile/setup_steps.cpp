@@ -1,0 +1,36 @@
+#include "profile/setup_steps.h"
+
+#include <algorithm>
+#include <array>
+
+namespace lumesca::profile {
+
+namespace {
+
+using P = makeupApp_proto;
+
+constexpr std::array<std::string_view, 3> kSkinValues{"fair", "medium", "dark"};
+constexpr std::array<std::string_view, 3> kEyeValues{"blue", "green", "brown"};
+constexpr std::array<std::string_view, 4> kHairValues{"blonde", "brown", "black", "red"};
+
+// The hair commit ends the wizard: the fold starts the closing sequence.
+const std::array<SetupStep, 3> kSteps{{
+    {"skin", kSkinValues, &P::skinSetupScreen, &P::skinImageSlider, &P::fid, true, "2", &P::eyesSetup},
+    {"eyes", kEyeValues, &P::eyesSetupScreen, &P::eyesImageSlider, &P::eid, true, "3", &P::hairSetup},
+    {"hair", kHairValues, &P::hairSetupScreen, &P::hairImageSlider, &P::hid, false, nullptr, &P::calcProfileType},
+}};
+
+}  // namespace
+
+const SetupStep* setupStepNamed(std::string_view mode) {
+    auto it = std::find_if(kSteps.begin(), kSteps.end(), [&](const SetupStep& s) { return s.mode == mode; });
+    return it == kSteps.end() ? nullptr : &*it;
+}
+
+std::optional<int> placeOf(const SetupStep& step, std::string_view value) {
+    auto it = std::find(step.values.begin(), step.values.end(), value);
+    if (it == step.values.end()) return std::nullopt;
+    return static_cast<int>(it - step.values.begin());
+}
+
+}  // namespace lumesca::profile

@@ -1,0 +1,163 @@
+#include "server/connection.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace lumesca::share_server {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kLingerTime{500};
+constexpr std::size_t kLingerBytes = 256 * 1024;
+constexpr std::size_t kStatusLineBytes = 12;  // "HTTP/1.1 200"
+
+// Waits until the socket is ready for events or the time is up; false on a timeout or error.
+bool waitFor(socket_t sock, short events, int timeoutMs) {
+    pollfd entry{sock, events, 0};
+    while (true) {
+        const int ready = poll(&entry, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+int milliseconds(std::chrono::milliseconds duration) {
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, duration.count()));
+}
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 408: return "Request Timeout";
+        case 503: return "Service Unavailable";
+        default: return "Error";
+    }
+}
+
+// Sends what it can within the timeout per step; returns how much went out.
+std::size_t sendAll(socket_t sock, std::string_view data, std::chrono::milliseconds timeout) {
+    std::size_t sent = 0;
+    while (sent < data.size() && waitFor(sock, POLLOUT, milliseconds(timeout))) {
+        const ssize_t n = ::send(sock, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    return sent;
+}
+
+// The numeric address of the socket's own end or of its peer.
+void socketAddress(socket_t sock, bool peer, std::string& ip, int& port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if ((peer ? getpeername(sock, raw, &length) : getsockname(sock, raw, &length)) != 0) return;
+    char host[NI_MAXHOST] = {};
+    char service[NI_MAXSERV] = {};
+    if (getnameinfo(raw, length, host, sizeof host, service, sizeof service,
+                    NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+        ip = host;
+        port = std::atoi(service);
+    }
+}
+
+}  // namespace
+
+DeadlineStream::DeadlineStream(socket_t sock, const ConnectionTimeouts& timeouts)
+    : sock_(sock), timeouts_(timeouts), deadline_(Clock::now() + timeouts.request) {}
+
+int DeadlineStream::readWait() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+    return milliseconds(std::min(left, timeouts_.read));
+}
+
+bool DeadlineStream::is_readable() const { return !timedOut_ && waitFor(sock_, POLLIN, readWait()); }
+
+bool DeadlineStream::is_writable() const {
+    return waitFor(sock_, POLLOUT, milliseconds(timeouts_.write));
+}
+
+ssize_t DeadlineStream::read(char* ptr, std::size_t size) {
+    if (timedOut_) return -1;
+    if (!waitFor(sock_, POLLIN, readWait())) {
+        timedOut_ = true;
+        return -1;
+    }
+    ssize_t n;
+    do {
+        n = recv(sock_, ptr, size, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) bytesRead_ += static_cast<std::size_t>(n);
+    return n;
+}
+
+ssize_t DeadlineStream::write(const char* ptr, std::size_t size) {
+    if (timedOut_) return static_cast<ssize_t>(size);
+    const std::size_t sent = sendAll(sock_, {ptr, size}, timeouts_.write);
+    record({ptr, sent});
+    return sent == 0 ? -1 : static_cast<ssize_t>(sent);
+}
+
+void DeadlineStream::record(std::string_view sent) {
+    if (head_.size() < kStatusLineBytes) head_ += sent.substr(0, kStatusLineBytes - head_.size());
+    bytesWritten_ += sent.size();
+}
+
+void DeadlineStream::answerTimeout() {
+    if (bytesWritten_ > 0) return;
+    const std::string answer = plainAnswer(408, "request timed out\n");
+    record(std::string_view(answer).substr(0, sendAll(sock_, answer, timeouts_.write)));
+}
+
+int DeadlineStream::status() const {
+    if (head_.size() < kStatusLineBytes || head_.compare(0, 5, "HTTP/") != 0) return 0;
+    return std::atoi(head_.c_str() + kStatusLineBytes - 3);
+}
+
+void DeadlineStream::get_remote_ip_and_port(std::string& ip, int& port) const {
+    socketAddress(sock_, true, ip, port);
+}
+
+void DeadlineStream::get_local_ip_and_port(std::string& ip, int& port) const {
+    socketAddress(sock_, false, ip, port);
+}
+
+std::string plainAnswer(int status, std::string_view body) {
+    return "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
+           "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
+void answerBusy(socket_t sock, std::chrono::milliseconds writeTimeout) {
+    sendAll(sock, plainAnswer(503, "server busy, try again later\n"), writeTimeout);
+}
+
+void closeGracefully(socket_t sock) {
+    shutdown(sock, SHUT_WR);
+    const auto until = Clock::now() + kLingerTime;
+    std::size_t drained = 0;
+    char buffer[4096];
+    while (drained < kLingerBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0 || !waitFor(sock, POLLIN, milliseconds(left))) break;
+        const ssize_t n = recv(sock, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        drained += static_cast<std::size_t>(n);
+    }
+    close(sock);
+}
+
+std::string peerAddress(socket_t sock) {
+    std::string ip = "-";
+    int port = 0;
+    socketAddress(sock, true, ip, port);
+    return ip;
+}
+
+}  // namespace lumesca::share_server

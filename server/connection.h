@@ -1,0 +1,67 @@
+#pragma once
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumesca::share_server {
+
+struct ConnectionTimeouts {
+    std::chrono::milliseconds read{5000};      // longest wait for the next bytes
+    std::chrono::milliseconds request{15000};  // longest time to receive the whole request
+    std::chrono::milliseconds write{5000};     // longest wait to send the next bytes
+};
+
+// The socket stream of one request. Each read waits at most the read timeout, and all reads
+// together end at the request deadline, so a client that trickles bytes is cut off as surely
+// as one that stalls. Once the request has timed out, whatever the HTTP layer would still
+// answer is dropped: the connection owner answers 408 itself (see answerTimeout).
+class DeadlineStream : public httplib::Stream {
+public:
+    DeadlineStream(socket_t sock, const ConnectionTimeouts& timeouts);
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char* ptr, std::size_t size) override;
+    ssize_t write(const char* ptr, std::size_t size) override;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override;
+    void get_local_ip_and_port(std::string& ip, int& port) const override;
+    socket_t socket() const override { return sock_; }
+
+    bool timedOut() const { return timedOut_; }
+    void answerTimeout();
+
+    std::size_t bytesRead() const { return bytesRead_; }
+    std::size_t bytesWritten() const { return bytesWritten_; }
+    int status() const;  // of the answer sent, 0 before one was
+
+private:
+    int readWait() const;
+    void record(std::string_view sent);
+
+    socket_t sock_;
+    ConnectionTimeouts timeouts_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool timedOut_ = false;
+    std::size_t bytesRead_ = 0;
+    std::size_t bytesWritten_ = 0;
+    std::string head_;  // the first bytes of the answer, for its status
+};
+
+// A complete "Connection: close" answer with a short plain-text body, for answers given
+// outside the HTTP layer.
+std::string plainAnswer(int status, std::string_view body);
+
+// Sends the answer to a connection that is over the limit, without reading from it.
+void answerBusy(socket_t sock, std::chrono::milliseconds writeTimeout);
+
+// Closes after the answer went out: stops sending, then reads off what the client still
+// sends for a short while, so that unread request bytes do not turn the close into a reset
+// that could destroy the answer before the client read it.
+void closeGracefully(socket_t sock);
+
+std::string peerAddress(socket_t sock);
+
+}  // namespace lumesca::share_server
