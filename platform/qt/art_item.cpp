@@ -55,14 +55,6 @@ QString ArtItem::untintedKey(double scale) const {
     return QStringLiteral("art:%1#%2@%3").arg(art_.file, art_.elementId).arg(scale);
 }
 
-QString ArtItem::cacheKey(double scale) const {
-    QString key = untintedKey(scale);
-    if (!ct_.isIdentity()) {
-        for (int c = 0; c < 3; ++c) key += QStringLiteral("|%1,%2").arg(ct_.mult[c], 0, 'g', 12).arg(ct_.offset[c], 0, 'g', 12);
-    }
-    return key;
-}
-
 QPixmap ArtItem::untinted(double scale) const {
     const QString key = untintedKey(scale);
     QPixmap found;
@@ -90,17 +82,16 @@ QPixmap ArtItem::untinted(double scale) const {
     return found;
 }
 
+// Tinted pixmaps stay with their item: a tint tween makes a new one every frame, which in
+// the shared cache would only push out the untinted ones that are costly to render again.
 const QPixmap& ArtItem::pixmapAt(double scale) {
     if (!pixmap_.isNull() && scale == pixmapScale_) return pixmap_;
     pixmapScale_ = scale;
-    const QString key = cacheKey(scale);
-    if (QPixmapCache::find(key, &pixmap_)) return pixmap_;
     pixmap_ = untinted(scale);
     if (!ct_.isIdentity()) {
         QImage image = pixmap_.toImage();
         applyColorTransform(image, ct_);
         pixmap_ = QPixmap::fromImage(std::move(image));
-        QPixmapCache::insert(key, pixmap_);
     }
     return pixmap_;
 }

@@ -26,7 +26,6 @@ private:
     const QPixmap& pixmapAt(double scale);
     QPixmap untinted(double scale) const;
     QString untintedKey(double scale) const;
-    QString cacheKey(double scale) const;
     void applyCacheMode();
 
     SvgArt art_;

@@ -94,6 +94,7 @@ Element* Element::find(std::string_view path) const {
     while (at != nullptr && !path.empty()) {
         const std::size_t slash = path.find('/');
         const std::string_view segment = path.substr(0, slash);
+        if (segment.empty()) return nullptr;
         at = segment.starts_with('#') ? childByIndex(at->children(), segment) : at->child(segment);
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         if (slash != std::string_view::npos && path.empty()) return nullptr;

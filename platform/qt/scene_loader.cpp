@@ -344,8 +344,9 @@ private:
                                   QTransform::fromScale(page.width() / viewBox.width(), page.height() / viewBox.height());
         art.page = page;
         if (art.elementId.isEmpty()) {
-            // Asked for no element in particular, the renderer measures what the whole document paints.
-            const QRectF painted = toPage.mapRect(r.boundsOnElement(QString()));
+            // Asked for no element in particular, the renderer measures what the whole document
+            // paints; as in any SVG viewer, nothing shows outside the document's own page.
+            const QRectF painted = toPage.mapRect(r.boundsOnElement(QString())) & page;
             art.rect = painted.isEmpty() ? page : painted;
         } else {
             if (!r.elementExists(art.elementId)) {

@@ -39,6 +39,8 @@ TEST_F(SceneLoaderTest, BuildsTheTreeWithIncludesPathsAndStartStates) {
 
     EXPECT_EQ(root.find("app/nothing"), nullptr);
     EXPECT_EQ(root.find("app/"), nullptr);
+    EXPECT_EQ(root.find("/app"), nullptr);
+    EXPECT_EQ(root.find("app//title"), nullptr);
     EXPECT_EQ(root.find("app/#9"), nullptr);
     EXPECT_EQ(root.find(""), &root);
 }

@@ -20,6 +20,8 @@ struct AppOptions {
     StoreProvider* stores = nullptr;
     // Every page view is passed on here as well (not owned).
     Analytics* analyticsForward = nullptr;
+    // Posts go here instead of the recording double, which then sees none (not owned).
+    HttpClient* http = nullptr;
 };
 
 // The real controller on the compiled scene, with recording doubles for the services, a

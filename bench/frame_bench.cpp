@@ -1,0 +1,82 @@
+// Frame time while two full-screen elements slide, against copying one frame of pixels
+// of the same size (the memory floor) and against a 60 Hz frame budget.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstring>
+
+#include "bench/timing.h"
+#include "platform/qt/scene_access.h"
+#include "platform/scene.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+constexpr double kBudget60Hz = 1.0 / 60;
+constexpr int kFrames = 240;
+
+// The look menu slides out while the palette screen slides in, back and forth.
+void setUpSlide(lumesca::Scene& scene) {
+    lumesca::Element& app = scene.require("app");
+    app.setAlpha(1);
+    for (const auto& screen : app.children()) screen->setVisible(false);
+    for (const char* name : {"lookMenu", "makeupPalete", "navBar"}) {
+        lumesca::Element& e = scene.require(std::string("app/") + name);
+        e.setVisible(true);
+        e.setAlpha(1);
+    }
+}
+
+void slide(lumesca::Scene& scene, bool outward) {
+    lumesca::TweenEngine& tweens = scene.tweens();
+    tweens.tweenX(scene.require("app/lookMenu"), outward ? -480 : 0, 0.5);
+    tweens.tweenX(scene.require("app/makeupPalete"), outward ? 0 : 480, 0.5);
+}
+
+std::vector<double> frameTimes(lumesca::Scene& scene, double scale) {
+    QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
+    QGraphicsScene& graphics = lumesca::graphicsSceneOf(scene);
+    scene.require("app/lookMenu").setX(0);
+    scene.require("app/makeupPalete").setX(480);
+    bool outward = true;
+    return lumesca::bench::sample(kFrames, [&] {
+        if (!scene.tweens().busy()) {
+            slide(scene, outward);
+            outward = !outward;
+        }
+        scene.tweens().advance(kFrame);
+        QPainter painter(&frame);
+        graphics.render(&painter, QRectF(0, 0, frame.width(), frame.height()), QRectF(0, 0, 480, 800));
+    });
+}
+
+double copyFloor(double scale) {
+    QImage from(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
+    from.fill(Qt::white);
+    QImage to(from.size(), from.format());
+    const auto samples = lumesca::bench::sample(kFrames, [&] {
+        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+        asm volatile("" ::: "memory");
+    });
+    return lumesca::bench::median(samples);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    auto scene = lumesca::Scene::load(":/scene/scene.json");
+    setUpSlide(*scene);
+    for (const double scale : {1.0, 3.0}) {
+        frameTimes(*scene, scale);  // warm the caches of the tinted and drawn artwork
+        const auto frames = frameTimes(*scene, scale);
+        const double floor = copyFloor(scale);
+        const std::string s = "scale" + std::to_string(static_cast<int>(scale));
+        const double p50 = lumesca::bench::percentile(frames, 0.5);
+        const double p99 = lumesca::bench::percentile(frames, 0.99);
+        lumesca::bench::report("slide_frame_p50_" + s + "_vs_floor", p50 / floor);
+        lumesca::bench::report("slide_frame_p99_" + s + "_vs_floor", p99 / floor);
+        lumesca::bench::report("slide_frame_p99_" + s + "_vs_60hz_budget", p99 / kBudget60Hz);
+    }
+    return 0;
+}
