@@ -177,6 +177,8 @@ int main(int argc, char** argv) {
     }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("lumesca");
+    // Ties the window to the installed desktop entry (its icon and name in the shell).
+    QGuiApplication::setDesktopFileName("app.lumesca.Lumesca");
 
     Options o = *options;
     // The tour is a first run: it gets a fresh profile unless told where to keep one.

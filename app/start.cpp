@@ -79,7 +79,8 @@ void makeupApp_proto::initApp(Element& root) {
 
     setStartStates(*this);
     profileSettings = platform_.stores.open(profile::kStoreName);
-    if (!profileSettings) throw std::runtime_error(std::string("the store ") + profile::kStoreName + " cannot be opened");
+    if (!profileSettings)
+        throw std::runtime_error(std::string("the store ") + profile::kStoreName + " cannot be opened");
     bypassSetup = profile::profileCompleted(*profileSettings);
     firstRun = !bypassSetup;
 

@@ -32,14 +32,14 @@ struct KitPage {
 };
 
 constexpr std::array<KitPage, 4> kPages{{
-    {"prep", &P::kitPrepBttn, "kitPrepButtonPressed", &P::kitPrepButtonPressed, &P::showKitPrep, 1, "prep", "Prep Notes", nullptr,
-     "ACTION - Kit Prep Button - Pressed"},
-    {"brushes", &P::kitBrushesBttn, "kitBrushesButtonPressed", &P::kitBrushesButtonPressed, &P::showKitBrushes, 2, "brushes",
-     "MakeUp Brushes", "ACTION - Show Kit Brushes", "ACTION - Kit Brushes Button - Pressed"},
-    {"sponges", &P::kitSpongesBttn, "kitSpongesButtonPressed", &P::kitSpongesButtonPressed, &P::showKitSponges, 3, "sponges",
-     "MakeUp Sponges", "ACTION - Show Kit Sponges", "ACTION - Kit Sponges Button - Pressed"},
-    {"pencils", &P::kitPencilsBttn, "kitPencilsButtonPressed", &P::kitPencilsButtonPressed, &P::showKitPencils, 4, "pencils",
-     "MakeUp Pencils", "ACTION - Show Kit Pencils", "ACTION - Kit Pencils Button - Pressed"},
+    {"prep", &P::kitPrepBttn, "kitPrepButtonPressed", &P::kitPrepButtonPressed, &P::showKitPrep, 1, "prep",
+     "Prep Notes", nullptr, "ACTION - Kit Prep Button - Pressed"},
+    {"brushes", &P::kitBrushesBttn, "kitBrushesButtonPressed", &P::kitBrushesButtonPressed, &P::showKitBrushes, 2,
+     "brushes", "MakeUp Brushes", "ACTION - Show Kit Brushes", "ACTION - Kit Brushes Button - Pressed"},
+    {"sponges", &P::kitSpongesBttn, "kitSpongesButtonPressed", &P::kitSpongesButtonPressed, &P::showKitSponges, 3,
+     "sponges", "MakeUp Sponges", "ACTION - Show Kit Sponges", "ACTION - Kit Sponges Button - Pressed"},
+    {"pencils", &P::kitPencilsBttn, "kitPencilsButtonPressed", &P::kitPencilsButtonPressed, &P::showKitPencils, 4,
+     "pencils", "MakeUp Pencils", "ACTION - Show Kit Pencils", "ACTION - Kit Pencils Button - Pressed"},
 }};
 
 const KitPage* pageWithMode(const std::optional<std::string>& mode) {

@@ -110,7 +110,8 @@ void makeupApp_proto::tipsMenuCommand() {
     placeShown(*tipMenuMC, xMoveAmount);
     placeShown(*tipMenu, 0);
     tipMenu->setAlpha(1);
-    for (const TipCategory& category : kCategories) arm(*(this->*category.button), category.handlerName, category.handler);
+    for (const TipCategory& category : kCategories)
+        arm(*(this->*category.button), category.handlerName, category.handler);
     currentMC = masterMenu;
     tweens().tweenX(*masterMenu, -xMoveAmount, kSlideSeconds);
     tweens().tweenX(*tipMenuMC, 0, kSlideSeconds);

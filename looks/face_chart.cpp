@@ -46,8 +46,9 @@ std::string colorForCode(const std::optional<std::string>& code, const std::arra
     return colors[0];
 }
 
-constexpr std::array<const char*, 3> kEyeColors{"0x6563cd", "0x0e8020", "0x5a4f29"};   // blue, green, brown
-constexpr std::array<const char*, 4> kHairColors{"0xf7de9a", "0x2d2917", "0x000000", "0x960012"};  // blonde, brown, black, red
+// By stored code 1, 2, ...: blue, green, brown eyes; blonde, brown, black, red hair.
+constexpr std::array<const char*, 3> kEyeColors{"0x6563cd", "0x0e8020", "0x5a4f29"};
+constexpr std::array<const char*, 4> kHairColors{"0xf7de9a", "0x2d2917", "0x000000", "0x960012"};
 
 }  // namespace
 
@@ -64,12 +65,9 @@ void makeupApp_proto::showFaceChart() {
     for (const auto& [region, color] : kSlotRegions)
         looks::tintTo(tweens(), bind(std::string("faceChartMC/") + region), this->*color, 0);
 
-    auto stored = [this](const char* key) {
-        return profileSettings ? profileSettings->text(key) : std::nullopt;
-    };
-    eyeColor = colorForCode(stored("eid"), kEyeColors);
+    eyeColor = colorForCode(profileSettings->text("eid"), kEyeColors);
     looks::tintTo(tweens(), bind("faceChartMC/eyeColor"), eyeColor, 0);
-    hairColor = colorForCode(stored("hid"), kHairColors);
+    hairColor = colorForCode(profileSettings->text("hid"), kHairColors);
     looks::tintTo(tweens(), bind("faceChartMC/hairColor"), hairColor, 0);
 
     tweens().tweenX(*makeupColors, -xMoveAmount, kSlideSeconds);
@@ -78,8 +76,7 @@ void makeupApp_proto::showFaceChart() {
 
 void makeupApp_proto::showFaceChartComplete() {
     for (const auto& [area, color] : kFaceAreas)
-        looks::tintTo(tweens(), bind(std::string("faceChartMC/") + area), this->*color,
-                      kFaceAreaTintSeconds);
+        looks::tintTo(tweens(), bind(std::string("faceChartMC/") + area), this->*color, kFaceAreaTintSeconds);
 }
 
 void makeupApp_proto::hideFaceChart() {

@@ -69,7 +69,9 @@ void makeupApp_proto::onSwipe(int offset) {
 }
 
 void makeupApp_proto::enableProfileSetupForwardButton() { setArrow(*setupNavGoFowardArrow, forwardButtonActive, true); }
-void makeupApp_proto::disableProfileSetupForwardButton() { setArrow(*setupNavGoFowardArrow, forwardButtonActive, false); }
+void makeupApp_proto::disableProfileSetupForwardButton() {
+    setArrow(*setupNavGoFowardArrow, forwardButtonActive, false);
+}
 void makeupApp_proto::enableProfileSetupBackButton() { setArrow(*setupNavGoBackArrow, backButtonActive, true); }
 void makeupApp_proto::disableProfileSetupBackButton() { setArrow(*setupNavGoBackArrow, backButtonActive, false); }
 

@@ -111,7 +111,7 @@ void DeadlineStream::record(std::string_view sent) {
 
 void DeadlineStream::answerTimeout() {
     if (bytesWritten_ > 0) return;
-    const std::string answer = plainAnswer(408, "request timed out\n");
+    const std::string answer = plainAnswer(408, "request timed out");
     record(std::string_view(answer).substr(0, sendAll(sock_, answer, timeouts_.write)));
 }
 
@@ -135,7 +135,7 @@ std::string plainAnswer(int status, std::string_view body) {
 }
 
 void answerBusy(socket_t sock, std::chrono::milliseconds writeTimeout) {
-    sendAll(sock, plainAnswer(503, "server busy, try again later\n"), writeTimeout);
+    sendAll(sock, plainAnswer(503, "server busy, try again later"), writeTimeout);
 }
 
 void closeGracefully(socket_t sock) {

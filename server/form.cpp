@@ -67,6 +67,14 @@ std::optional<std::size_t> fieldIndex(std::string_view name) {
     return std::nullopt;
 }
 
+// Phone keyboards leave a space after a completed address; spaces around it are not part of
+// it. Anything else stays for validation to judge.
+std::string trimSpaces(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string& fieldOf(ShareForm& form, const FieldRef& ref) {
     return ref.slot == kSlotCount ? form.recipient : form.slots[ref.slot].*ref.member;
 }
@@ -127,6 +135,7 @@ FormResult parseShareForm(std::string_view body, const FormLimits& limits) {
         seen.set(*index);
         fieldOf(form, fieldTable()[*index]) = std::move(*value);
     }
+    form.recipient = trimSpaces(form.recipient);
     return form;
 }
 

@@ -60,7 +60,7 @@ struct Rejection {
 std::optional<std::string> decodeComponent(std::string_view encoded);
 
 // Parses the share post. Unknown variables are ignored; a known one sent twice, a malformed
-// escape or an oversized value refuses the whole body.
+// escape or an oversized value refuses the whole body. Spaces around the address are dropped.
 using FormResult = std::variant<ShareForm, Rejection>;
 FormResult parseShareForm(std::string_view body, const FormLimits& limits);
 

@@ -73,6 +73,7 @@ void writeSynced(const std::filesystem::path& path, const std::string& data) {
 }  // namespace
 
 Outbox::Outbox(std::filesystem::path dir) : dir_(std::move(dir)), host_(maildirHost()) {
+    if (dir_.has_parent_path()) std::filesystem::create_directories(dir_.parent_path());
     makeDirectory(dir_);
     for (const char* sub : {"tmp", "new", "cur"}) makeDirectory(dir_ / sub);
 }

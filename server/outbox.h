@@ -11,14 +11,13 @@ namespace lumesca::share_server {
 // written and synced under tmp/, then renamed into new/, so a reader never sees half of one.
 class Outbox {
 public:
-    // Creates dir and its tmp/, new/ and cur/ (owner only) when missing; throws when it cannot.
+    // Creates dir (owner only, with any missing parents) and its tmp/, new/ and cur/ when
+    // missing; throws when it cannot.
     explicit Outbox(std::filesystem::path dir);
 
     // Stores one mail under a name unique to this host, process and call; throws
     // std::runtime_error when the mail could not be stored whole.
     void deliver(const Mail& mail);
-
-    const std::filesystem::path& dir() const { return dir_; }
 
 private:
     std::string uniqueName();

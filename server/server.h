@@ -5,15 +5,12 @@
 
 #include "server/access_log.h"
 #include "server/config.h"
-#include "server/mime.h"
+#include "server/share_handler.h"
 
 namespace lumesca::share_server {
 
 inline constexpr const char* kSharePath = "/tools/email_makeup_list.php";
 inline constexpr const char* kHealthPath = "/healthz";
-
-// Hands one composed mail on; throws std::runtime_error when it could not.
-using Deliver = std::function<void(const Mail&)>;
 
 // The delivery the configuration names: the outbox maildir or the SMTP relay.
 Deliver makeDelivery(const Config& config);

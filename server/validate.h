@@ -8,7 +8,7 @@
 namespace lumesca::share_server {
 
 // The reason an address is not one plain mailbox we are willing to mail, or nothing.
-// Only a bare ASCII addr-spec passes: no display name, no list, no quoting, no controls.
+// Only a bare ASCII local@domain passes: no display name, no list, no quoting, no controls.
 std::optional<std::string> recipientProblem(std::string_view address);
 
 // The reason a text is unfit for the mail, or nothing: it must be UTF-8 without control

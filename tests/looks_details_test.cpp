@@ -61,8 +61,12 @@ TEST_P(DetailsPanel, ShowsTheSlotWithOnePictureSetInItsColour) {
     EXPECT_EQ(app().newProductMask, &overlay);
     EXPECT_EQ(base.name(), "baseImage");
     EXPECT_TRUE(copy.cached());
-    if (c.copyName) EXPECT_EQ(copy.name(), c.copyName);
-    if (c.overlayName) EXPECT_EQ(overlay.name(), c.overlayName);
+    if (c.copyName) {
+        EXPECT_EQ(copy.name(), c.copyName);
+    }
+    if (c.overlayName) {
+        EXPECT_EQ(overlay.name(), c.overlayName);
+    }
     EXPECT_EQ(artRectOf(base), artRectOf(*f.scene().instantiate(c.picture)));
     EXPECT_EQ(artRectOf(copy), artRectOf(*f.scene().instantiate(c.picture)));
     EXPECT_EQ(artRectOf(overlay), artRectOf(*f.scene().instantiate(c.overlay)));

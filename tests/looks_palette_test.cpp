@@ -141,6 +141,19 @@ TEST_F(LooksTest, SwatchesTakeTheirColoursOverOneSecondWhileTheScreenSlidesInBet
     }
 }
 
+TEST_F(LooksTest, AMalformedColourValueLeavesItsSwatchAlone) {
+    launchAs(7);
+    test::openLook(f, 1);
+    Element& cheeks = f.element("app/makeupPalete/cheeks_color");
+    const ColorTransform before = cheeks.colorTransform();
+    app().m_cheeks = "0xnothex";
+    app().m_lipstick = "0x112233";
+    app().showMakeupColors();
+    f.advance(1.0);
+    EXPECT_EQ(cheeks.colorTransform(), before);
+    EXPECT_EQ(f.element("app/makeupPalete/lipstick_color").colorTransform(), tintOf("0x112233"));
+}
+
 TEST_F(LooksTest, TheRenderedPaletteShowsEachSlotColourAtItsSwatchCentre) {
     launchAs(29);
     test::openLook(f, 3);

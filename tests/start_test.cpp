@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <map>
+
 #include "platform/qt/qt_store.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/doubles_qt.h"
@@ -215,6 +217,34 @@ TEST(Analytics, TheTrackerIsMadeAtTheFirstEventAndPathsKeepTheName) {
     EXPECT_EQ(f.analytics().propertyIds(), std::vector<std::string>{"UA-test-7"});
     EXPECT_EQ(f.pageViews(), (std::vector<std::string>{"Lumesca  //ACTION - Look Menu Button Pressed",
                                                        "Lumesca  //PROFILE SETUP COMPLETE - Skin: 3"}));
+}
+
+// The dump names every field once, with numbers, lists, texts, paths and no-values as such.
+TEST(Dump, FieldsAreReportedByNameInTheirPlainForm) {
+    AppFixture f;
+    f.storeProfile(20, 2, 2, 3);
+    f.launch();
+    const FieldList fields = f.app().fieldValues();
+    std::map<std::string, FieldValue> byName(fields.begin(), fields.end());
+    EXPECT_EQ(byName.size(), fields.size()) << "a name appears twice";
+
+    std::vector<bool> modes(10, false);
+    modes[2] = true;
+    EXPECT_EQ(byName.at("modeArray"), FieldValue(modes));
+    EXPECT_EQ(byName.at("isMainMenuOn"), FieldValue(true));
+    EXPECT_EQ(byName.at("profileType"), FieldValue(20.0));
+    EXPECT_EQ(byName.at("fid"), FieldValue()) << "start-up loads no codes";
+    EXPECT_EQ(byName.at("setupMode"), FieldValue(std::string("skin")));
+    EXPECT_EQ(byName.at("currentMC"), FieldValue(std::string("app/appMainMenuMC")));
+    EXPECT_EQ(byName.at("lookMC"), FieldValue());
+    EXPECT_EQ(byName.at("tipMode"), FieldValue());
+    EXPECT_EQ(byName.at("kitMode"), FieldValue());
+    EXPECT_EQ(byName.at("scriptLoader"), FieldValue(0.0));
+    for (const char* name : {"initComplete", "bypassSetup", "profileSaveFailed", "pLipstickColorID", "m_lipstick",
+                             "lipstickTip", "looksMode", "makeupCategory", "productLink", "eyeColor", "hairColor",
+                             "setupStage", "currentNavSetupTxt", "forwardButtonActive", "isBackButtonEnabled",
+                             "scriptRequest", "newProductImage"})
+        EXPECT_TRUE(byName.count(name)) << name;
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ double quantizedScale(const QTransform& device) {
     return std::round(scale * 64) / 64;
 }
 
+bool isUnscaledBlit(const QTransform& device) {
+    return device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+}
+
 bool fullyOpaque(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -55,14 +59,17 @@ QString ArtItem::untintedKey(double scale) const {
     return QStringLiteral("art:%1#%2@%3").arg(art_.file, art_.elementId).arg(scale);
 }
 
+QSize ArtItem::pixmapSize(double scale) const {
+    return QSize(static_cast<int>(std::ceil(art_.rect.width() * scale)),
+                 static_cast<int>(std::ceil(art_.rect.height() * scale)));
+}
+
 QPixmap ArtItem::untinted(double scale) const {
     const QString key = untintedKey(scale);
     QPixmap found;
     if (QPixmapCache::find(key, &found)) return found;
 
-    const QSize size(static_cast<int>(std::ceil(art_.rect.width() * scale)),
-                     static_cast<int>(std::ceil(art_.rect.height() * scale)));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixmapSize(scale), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
@@ -96,22 +103,33 @@ const QPixmap& ArtItem::pixmapAt(double scale) {
     return pixmap_;
 }
 
+std::optional<QRect> ArtItem::devicePixels(const QTransform& device) const {
+    if (art_.rect.isEmpty() || !isUnscaledBlit(device)) return std::nullopt;
+    const QPointF origin = device.map(art_.rect.topLeft());
+    const QPoint topLeft(static_cast<int>(std::round(origin.x())), static_cast<int>(std::round(origin.y())));
+    return QRect(topLeft, pixmapSize(quantizedScale(device)));
+}
+
+bool ArtItem::paintsOpaque(const QTransform& device) const {
+    return !multiply_ && cacheMode() == NoCache && !pixmap_.isNull() && !pixmap_.hasAlphaChannel() &&
+           pixmapScale_ == quantizedScale(device) && effectiveOpacity() >= 1.0;
+}
+
 void ArtItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    if (art_.rect.isEmpty()) return;
+    // A device cache must never hold an empty drawing, so cached art is always drawn.
+    if (covered_ && cacheMode() == NoCache) return;
     const QTransform device = painter->deviceTransform();
     const double scale = quantizedScale(device);
-    if (scale <= 0) return;
+    if (art_.rect.isEmpty() || scale <= 0) return;
     const QPixmap& pixmap = pixmapAt(scale);
 
     painter->save();
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
-    if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0) {
+    if (const auto pixels = devicePixels(device)) {
         // Unscaled onto whole device pixels: the cheapest blit there is. `extra` is what the
         // paint device adds to the world transform (its pixel ratio).
         const QTransform extra = painter->worldTransform().inverted() * device;
-        const QPointF origin = device.map(art_.rect.topLeft());
-        painter->setWorldTransform(QTransform::fromTranslate(std::round(origin.x()), std::round(origin.y())) *
-                                   extra.inverted());
+        painter->setWorldTransform(QTransform::fromTranslate(pixels->x(), pixels->y()) * extra.inverted());
         painter->drawPixmap(0, 0, pixmap);
     } else {
         painter->drawPixmap(art_.rect, pixmap, QRectF(pixmap.rect()));

@@ -1,6 +1,7 @@
 #pragma once
 #include <QGraphicsItem>
 #include <QPixmap>
+#include <optional>
 
 #include "platform/color_transform.h"
 #include "platform/qt/scene_spec.h"
@@ -22,16 +23,26 @@ public:
     void setAppearance(const ColorTransform& ct, bool multiply);
     void setCached(bool cached);
 
+    // The device pixels the art paints through `device` (item to device), when it paints
+    // them as an unscaled blit.
+    std::optional<QRect> devicePixels(const QTransform& device) const;
+    // Whether it paints every one of those pixels opaquely, as far as its last drawing shows.
+    bool paintsOpaque(const QTransform& device) const;
+    // Entirely covered by opaque art above: skipped until uncovered.
+    void setCovered(bool covered) { covered_ = covered; }
+
 private:
     const QPixmap& pixmapAt(double scale);
     QPixmap untinted(double scale) const;
     QString untintedKey(double scale) const;
+    QSize pixmapSize(double scale) const;
     void applyCacheMode();
 
     SvgArt art_;
     ColorTransform ct_;
     bool multiply_ = false;
     bool cached_ = false;
+    bool covered_ = false;
     QPixmap pixmap_;
     double pixmapScale_ = 0;
 };

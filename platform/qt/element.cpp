@@ -168,7 +168,7 @@ void Element::setCached(bool cached) {
     d_->cached = cached;
     if (d_->art != nullptr) {
         d_->art->setCached(cached);
-    } else {
+    } else if (d_->textItem == nullptr) {  // texts are always drawn from a cache
         d_->item->setCacheMode(cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
     }
 }

@@ -10,7 +10,9 @@
 #include "platform/qt/element_impl.h"
 #include "platform/qt/scene_access.h"
 #include "platform/qt/scene_impl.h"
+#include "platform/qt/root_item.h"
 #include "platform/qt/scene_loader.h"
+#include "platform/qt/scene_occlusion.h"
 
 namespace lumesca {
 
@@ -62,7 +64,9 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
     QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kPixmapCacheKiB));
     d.library = std::move(spec.library);
     d.root = buildElement(*scene, spec.root);
-    d.graphics.addItem(d.root->impl().item.get());
+    d.base = std::make_unique<RootItem>([&d](const QTransform& sceneToDevice) { markCoveredArt(*d.root, sceneToDevice); });
+    d.graphics.addItem(d.base.get());
+    d.root->impl().item->setParentItem(d.base.get());
     return scene;
 }
 

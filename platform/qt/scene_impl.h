@@ -16,6 +16,7 @@ struct SceneImpl {
     QGraphicsScene graphics;
     TweenEngine tweens;
     std::map<std::string, ElementSpec> library;
+    std::unique_ptr<QGraphicsItem> base;  // under the root's item
     // Declared last, so the tree goes before the engine and the items' scene.
     std::unique_ptr<Element> root;
     Element* pressed = nullptr;

@@ -13,6 +13,8 @@ constexpr double kUnboundedWidth = 1e6;
 }  // namespace
 
 TextItem::TextItem(TextStyle style) : style_(std::move(style)), color_(style_.color) {
+    // Texts change seldom and move often: one blit beats laying out glyphs every frame.
+    setCacheMode(DeviceCoordinateCache);
     layout_.setFont(style_.font);
     // Without a width the box is as wide as its text, so there is nothing to align within.
     QTextOption option(style_.width > 0 ? style_.align : Qt::AlignLeft);

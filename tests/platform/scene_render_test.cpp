@@ -36,6 +36,7 @@ TEST_P(SceneRenderTest, TintsKeepShapeAndTransparency) {
     ASSERT_EQ(image.height(), static_cast<int>(800 * scale));
     EXPECT_TRUE(isColor(at(image, 20, 20), 0x00ff00)) << "a full tint is the colour";
     EXPECT_TRUE(isColor(at(image, 5, 5), 0xffffff)) << "transparent pixels stay transparent";
+    EXPECT_TRUE(isColor(at(image, 440, 220), 0x80c080)) << "half-transparent art keeps its transparency";
     EXPECT_TRUE(isColor(at(image, 150, 50), 0x800080)) << "half a blue tint over red mixes";
     EXPECT_TRUE(isColor(at(image, 300, 50), 0x0000ff)) << "a container's tint reaches its art";
     EXPECT_TRUE(isColor(at(image, 420, 50), 0x008080)) << "the art's own tint first, then its container's";
@@ -64,6 +65,34 @@ TEST_P(SceneRenderTest, ChangesAfterDrawingAreDrawnNextTime) {
     EXPECT_TRUE(isColor(at(image, 300, 50), 0xffff00));
     EXPECT_TRUE(isColor(at(image, 150, 50), 0xff0000));
     EXPECT_TRUE(isColor(at(image, 75, 275), 0x808080));
+}
+
+// Art under opaque art is skipped while covered: it must show as soon as anything uncovers it.
+TEST_P(SceneRenderTest, CoveredArtShowsWhenUncovered) {
+    Element& top = scene->require("top");
+    const auto lowAndTop = [&] {
+        const QImage image = render();
+        return std::pair{at(image, 325, 250), at(image, 375, 250)};
+    };
+    EXPECT_TRUE(isColor(lowAndTop().first, 0xff0000)) << "covered";
+
+    top.setX(350);
+    auto [left, right] = lowAndTop();
+    EXPECT_TRUE(isColor(left, 0x0000ff)) << "uncovered by a move";
+    EXPECT_TRUE(isColor(right, 0xff0000));
+
+    top.setX(300);
+    top.setAlpha(0.5);
+    EXPECT_TRUE(isColor(lowAndTop().first, 0x800080)) << "under translucent art";
+    top.setAlpha(1);
+    top.setBlend(Blend::Multiply);
+    EXPECT_TRUE(isColor(lowAndTop().first, 0x000000)) << "under multiplied art";
+    top.setBlend(Blend::Normal);
+    scene->root().setAlpha(0.5);
+    EXPECT_TRUE(isColor(lowAndTop().first, 0xbf4080)) << "under art in a translucent container";
+    scene->root().setAlpha(1);
+    top.setVisible(false);
+    EXPECT_TRUE(isColor(lowAndTop().first, 0x0000ff)) << "under hidden art";
 }
 
 TEST_P(SceneRenderTest, TextDrawsInsideItsBox) {

@@ -1,0 +1,161 @@
+#include "server/config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "tests/server/support.h"
+
+namespace lumesca::share_server {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path writeFile(const testing::TempDir& dir, const std::string& name, const std::string& text,
+                                mode_t mode = 0600) {
+    const auto path = dir.path() / name;
+    std::ofstream(path) << text;
+    chmod(path.c_str(), mode);
+    return path;
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ConfigError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+void expectSameSettings(const Config& a, const Config& b) {
+    EXPECT_EQ(a.listen.host, b.listen.host);
+    EXPECT_EQ(a.listen.port, b.listen.port);
+    EXPECT_EQ(a.delivery, b.delivery);
+    EXPECT_EQ(a.outbox, b.outbox);
+    EXPECT_EQ(a.smtp.host, b.smtp.host);
+    EXPECT_EQ(a.smtp.port, b.smtp.port);
+    EXPECT_EQ(a.smtp.starttls, b.smtp.starttls);
+    EXPECT_EQ(a.smtp.user, b.smtp.user);
+    EXPECT_EQ(a.smtp.timeout, b.smtp.timeout);
+    EXPECT_EQ(a.smtpPasswordFile, b.smtpPasswordFile);
+    EXPECT_EQ(a.mail.sender, b.mail.sender);
+    EXPECT_EQ(a.mail.senderName, b.mail.senderName);
+    EXPECT_EQ(a.mail.subject, b.mail.subject);
+    EXPECT_EQ(a.maxBodyBytes, b.maxBodyBytes);
+    EXPECT_EQ(a.form.maxFieldBytes, b.form.maxFieldBytes);
+    EXPECT_EQ(a.clientRate.count, b.clientRate.count);
+    EXPECT_EQ(a.clientRate.window, b.clientRate.window);
+    EXPECT_EQ(a.recipientRate.count, b.recipientRate.count);
+    EXPECT_EQ(a.recipientRate.window, b.recipientRate.window);
+    EXPECT_EQ(a.maxConnections, b.maxConnections);
+    EXPECT_EQ(a.timeouts.read, b.timeouts.read);
+    EXPECT_EQ(a.timeouts.request, b.timeouts.request);
+    EXPECT_EQ(a.timeouts.write, b.timeouts.write);
+}
+
+TEST(Config, DefaultsServeTheAppsShareHost) {
+    const Config config = loadConfig(std::nullopt, {}, nullptr);
+    EXPECT_EQ(config.listen.host, "127.0.0.1");
+    EXPECT_EQ(config.listen.port, 8765);
+    EXPECT_EQ(config.delivery, DeliveryMode::Outbox);
+}
+
+TEST(Config, ExampleFileDocumentsEveryKeyWithItsDefault) {
+    const std::filesystem::path example = std::filesystem::path(LUMESCA_SERVER_DIR) / "share-server.conf.example";
+    expectSameSettings(loadConfig(example, {}, nullptr), Config{});
+    const std::string text = testing::readFile(example);
+    for (const char* key :
+         {"listen", "delivery", "outbox", "smtp_host", "smtp_port", "smtp_starttls", "smtp_user",
+          "smtp_password_file", "smtp_timeout_seconds", "sender", "sender_name", "subject", "max_body_bytes",
+          "max_field_bytes", "client_rate_limit", "client_rate_window_seconds", "recipient_rate_limit",
+          "recipient_rate_window_seconds", "max_connections", "read_timeout_ms", "request_timeout_ms",
+          "write_timeout_ms"}) {
+        EXPECT_NE(text.find(std::string("\n") + key + " ="), std::string::npos) << key;
+    }
+}
+
+TEST(Config, ReadsTheFileAndFlagsOverrideIt) {
+    const testing::TempDir dir;
+    const auto file = writeFile(dir, "server.conf",
+                                "# comment\n\n  listen = [::1]:9000  \noutbox = /srv/mail\r\n"
+                                "subject = Palette #1\nclient_rate_limit=3\nread_timeout_ms = 250\n");
+    const Config fromFile = loadConfig(file, {}, nullptr);
+    EXPECT_EQ(fromFile.listen.host, "::1");
+    EXPECT_EQ(fromFile.listen.port, 9000);
+    EXPECT_EQ(fromFile.outbox, "/srv/mail");
+    EXPECT_EQ(fromFile.mail.subject, "Palette #1");
+    EXPECT_EQ(fromFile.clientRate.count, 3u);
+    EXPECT_EQ(fromFile.timeouts.read, 250ms);
+
+    const Config flagged = loadConfig(file, {{"listen", "127.0.0.1:9999"}, {"outbox", "here"}}, nullptr);
+    EXPECT_EQ(flagged.listen.host, "127.0.0.1");
+    EXPECT_EQ(flagged.listen.port, 9999);
+    EXPECT_EQ(flagged.outbox, "here");
+    EXPECT_EQ(flagged.mail.subject, "Palette #1");
+}
+
+TEST(Config, RefusesBadSettings) {
+    struct Case {
+        std::string line;
+        std::string expected;
+        bool namesLine;  // a value that does not parse; the rest fail the final check
+    };
+    const std::vector<Case> cases{
+        {"colour = red", "unknown setting", true},
+        {"listen 127.0.0.1:1", "expected key = value", true},
+        {"listen = 127.0.0.1", "HOST:PORT", true},
+        {"listen = 127.0.0.1:70000", "between", true},
+        {"smtp_port = 0", "between", true},
+        {"max_body_bytes = 12k", "whole number", true},
+        {"max_connections = 0", "between", true},
+        {"smtp_starttls = yes", "true or false", true},
+        {"delivery = pigeon", "outbox or smtp", true},
+        {"smtp_password = hunter2", "smtp_password_file", true},
+        {"listen = bad/host:80", "listen", false},
+        {"max_connections = 5000", "at most", false},
+        {"sender = not an address", "sender", false},
+        {"subject = " + std::string(201, 's'), "subject", false},
+        {"subject =", "subject", false},
+    };
+    const testing::TempDir dir;
+    for (const Case& c : cases) {
+        const auto file = writeFile(dir, "bad.conf", "# first\n" + c.line + "\n");
+        const std::string error = errorOf([&] { loadConfig(file, {}, nullptr); });
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.line << " -> " << error;
+        EXPECT_EQ(error.find("bad.conf:2:") != std::string::npos, c.namesLine) << error;
+    }
+}
+
+class SmtpPassword : public ::testing::Test {
+protected:
+    Overrides smtp(const std::string& host, const std::string& starttls) const {
+        return {{"delivery", "smtp"}, {"smtp_host", host}, {"smtp_starttls", starttls}, {"smtp_user", "mailer"}};
+    }
+    testing::TempDir dir;
+};
+
+TEST_F(SmtpPassword, ComesFromTheEnvironmentBeforeTheFile) {
+    auto overrides = smtp("127.0.0.1", "false");
+    overrides.emplace_back("smtp_password_file", writeFile(dir, "secret", "from-file\n").string());
+    EXPECT_EQ(loadConfig(std::nullopt, overrides, "from-env").smtp.password, "from-env");
+    EXPECT_EQ(loadConfig(std::nullopt, overrides, nullptr).smtp.password, "from-file");
+    EXPECT_EQ(loadConfig(std::nullopt, overrides, "").smtp.password, "from-file");
+}
+
+TEST_F(SmtpPassword, RefusesUnsafeOrMissingPasswords) {
+    auto worldReadable = smtp("127.0.0.1", "false");
+    worldReadable.emplace_back("smtp_password_file", writeFile(dir, "open", "x\n", 0644).string());
+    EXPECT_NE(errorOf([&] { loadConfig(std::nullopt, worldReadable, nullptr); }).find("other users"),
+              std::string::npos);
+    EXPECT_NE(errorOf([&] { loadConfig(std::nullopt, smtp("127.0.0.1", "false"), nullptr); }).find(kPasswordVariable),
+              std::string::npos);
+    EXPECT_NE(errorOf([&] { loadConfig(std::nullopt, smtp("mail.example.com", "false"), "pw"); })
+                  .find("smtp_starttls"),
+              std::string::npos);
+    EXPECT_EQ(errorOf([&] { loadConfig(std::nullopt, smtp("mail.example.com", "true"), "pw"); }), "");
+}
+
+}  // namespace
+}  // namespace lumesca::share_server
