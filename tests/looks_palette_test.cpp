@@ -1,6 +1,4 @@
 // Look selection and the palette screen on the compiled scene.
-// Qt's keyword macros would rewrite the catalogue's Entry::slots.
-#define QT_NO_KEYWORDS
 #include <gtest/gtest.h>
 
 #include <QImage>

@@ -13,7 +13,7 @@ void applyColorTransform(QImage& image, const ColorTransform& ct) {
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v) {
             scaled[c][v] = static_cast<int>(std::lround(v * ct.mult[c] * 256));
-            lifted[c][v] = static_cast<int>(std::lround(ct.offset[c] * 256));
+            lifted[c][v] = static_cast<int>(std::lround(ct.offset[c] * v / 255.0 * 256));
         }
     }
     const auto channel = [&](int c, int value, int alpha) {

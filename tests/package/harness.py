@@ -33,6 +33,18 @@ wait 2
 """
 
 
+def eventually(check, timeout=5.0):
+    """Calls `check` until it stops raising AssertionError, at most `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return check()
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
+
+
 def write_profile(data_dir: Path) -> None:
     data_dir.mkdir(parents=True, exist_ok=True)
     (data_dir / STORE_FILE).write_text(json.dumps(PROFILE))

@@ -21,7 +21,7 @@ class UrlCatcher : public QObject {
     Q_OBJECT
 public:
     QStringList urls;
-public slots:
+public Q_SLOTS:
     void open(const QUrl& url) { urls << url.toString(); }
 };
 
@@ -70,7 +70,7 @@ TEST_F(QtServicesTest, OnlyTheActiveStateActivates) {
     // The platform reports state changes through this signal; offscreen never deactivates.
     for (auto state : {Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationActive, Qt::ApplicationHidden,
                        Qt::ApplicationSuspended})
-        emit qGuiApp->applicationStateChanged(state);
+        Q_EMIT qGuiApp->applicationStateChanged(state);
     EXPECT_EQ(events, (std::vector<std::string>{"activate", "deactivate", "activate", "deactivate", "deactivate"}));
 }
 
@@ -80,7 +80,7 @@ TEST_F(QtServicesTest, NoHandlersAfterTheLifecycleIsGone) {
         QtLifecycle lifecycle;
         lifecycle.onActivate([&] { called = true; });
     }
-    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_FALSE(called);
 }
 

@@ -36,9 +36,11 @@ struct Weighted {
     int weight;
 };
 
+// Per thousand events. A new run of the app (a restart, or a deactivation that quits)
+// loads the scene again and costs as much as a hundred other events.
 constexpr std::array<Weighted, 10> kEventWeights{{
-    {Kind::Tap, 43},   {Kind::Drag, 3},       {Kind::Key, 12},   {Kind::Swipe, 4}, {Kind::Type, 8},
-    {Kind::Activate, 2}, {Kind::Deactivate, 2}, {Kind::Answer, 4}, {Kind::Wait, 21}, {Kind::Restart, 1},
+    {Kind::Tap, 440},     {Kind::Drag, 30},      {Kind::Key, 120},   {Kind::Swipe, 40}, {Kind::Type, 80},
+    {Kind::Activate, 15}, {Kind::Deactivate, 4}, {Kind::Answer, 40}, {Kind::Wait, 229}, {Kind::Restart, 2},
 }};
 
 // Points and times on a grid that prints exactly.
@@ -86,11 +88,13 @@ std::optional<TapTarget> onScreen(const Element& e) {
     return TapTarget{&e, onGrid((left + right) / 2, 0.01), onGrid((top + bottom) / 2, 0.01)};
 }
 
-// Every shown element on the screen; `armed` those with tap handlers of their own.
+// Every shown element on the screen; `armed` those with tap handlers of their own, and
+// the entries.
 void collectTargets(const Element& parent, std::vector<TapTarget>& all, std::vector<TapTarget>& armed) {
     for (const auto& child : parent.children()) {
         if (!child->visible()) continue;
-        const bool armedHere = child->tapHandlerCount() > 0;
+        // An entry takes a tap for the keyboard focus.
+        const bool armedHere = child->tapHandlerCount() > 0 || child->kind() == ElementKind::Entry;
         if (armedHere || child->kind() != ElementKind::Container) {
             if (const auto target = onScreen(*child)) {
                 all.push_back(*target);
@@ -328,8 +332,10 @@ MonkeyRun::MonkeyRun(const MonkeySetup& setup) : fixture_(monkeyOptions(setup, h
 }
 
 MonkeyEvent MonkeyRun::randomEvent(std::mt19937& random) const {
+    // A user with the keyboard up mostly types.
+    const bool typing = graphicsSceneOf(fixture_.scene()).focusItem() != nullptr && chance(random, 0.5);
     MonkeyEvent e;
-    e.kind = randomKind(random);
+    e.kind = typing ? Kind::Type : randomKind(random);
     switch (e.kind) {
     case Kind::Tap: return randomTap(random, fixture_.scene());
     case Kind::Drag:
