@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/headless.h"
 #include "app/makeup_app_proto.h"
 #include "app/tour.h"
 #include "platform/qt/frame_clock.h"
@@ -18,10 +19,8 @@
 #include "platform/qt/qt_http.h"
 #include "platform/qt/qt_lifecycle.h"
 #include "platform/qt/qt_store.h"
-#include "platform/qt/script_runner.h"
 #include "platform/qt/settings_loader.h"
 #include "platform/qt/window.h"
-#include "platform/scripted_services.h"
 
 namespace lumesca {
 namespace {
@@ -79,8 +78,6 @@ struct Session {
     QtStoreProvider stores;
     QtHttpClient http;
     QtAnalytics realAnalytics;
-    std::unique_ptr<Platform> platform;
-    std::unique_ptr<makeupApp_proto> app;
 
     Session(std::unique_ptr<Scene> s, Settings st)
         : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), realAnalytics(settings.analyticsUrl) {}
@@ -90,43 +87,21 @@ int runWindow(Session& s) {
     QtBrowser browser;
     QtLifecycle lifecycle(s.settings.architecture);
     WindowInput input;
-    s.platform = std::make_unique<Platform>(
-        Platform{*s.scene, s.stores, s.http, browser, lifecycle, input, s.realAnalytics, s.settings});
-    s.app = std::make_unique<makeupApp_proto>(*s.platform);
+    Platform platform{*s.scene, s.stores, s.http, browser, lifecycle, input, s.realAnalytics, s.settings};
+    makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
     window.show();
     // The app starts on the scene's first shown frame.
-    QTimer::singleShot(0, [&] { s.app->initApp(s.scene->root()); });
+    QTimer::singleShot(0, [&] { app.initApp(s.scene->root()); });
     return QApplication::exec();
 }
 
 int runScript(Session& s, const std::string& script, const std::string& name, double scale) {
-    RecordingBrowser browser;
-    ScriptedLifecycle lifecycle(QtLifecycle(s.settings.architecture).architecture());
-    ScriptedInput input;
-    RecordingAnalytics analytics(&s.realAnalytics);
-    s.platform = std::make_unique<Platform>(
-        Platform{*s.scene, s.stores, s.http, browser, lifecycle, input, analytics, s.settings});
-    s.app = std::make_unique<makeupApp_proto>(*s.platform);
-    s.app->initApp(s.scene->root());
-
-    ScriptHooks hooks;
-    hooks.fields = [&] { return s.app->fieldValues(); };
-    hooks.key = [&](DeviceKey k) { input.press(k); };
-    hooks.swipe = [&](int offset) { input.swipe(offset); };
-    hooks.activate = [&] { lifecycle.activate(); };
-    hooks.deactivate = [&] { lifecycle.deactivate(); };
-    hooks.analytics = [&] { return analytics.pageViews(); };
-    hooks.opened = [&] {
-        std::vector<std::string> urls;
-        for (const auto& o : browser.opened()) urls.push_back(o.url);
-        return urls;
-    };
-    hooks.quitRequested = [&] { return lifecycle.quitRequests() > 0; };
-    hooks.networkBusy = [&] { return s.http.inFlight() > 0; };
-    ScriptRunner runner(*s.scene, hooks, scale);
-    const std::string problem = runner.run(script, name);
+    HeadlessRun run{*s.scene, s.settings, s.stores, s.http, s.realAnalytics,
+                    QtLifecycle(s.settings.architecture).architecture(), scale,
+                    [&] { return s.http.inFlight() > 0 || s.realAnalytics.inFlight() > 0; }, {}};
+    const std::string problem = runHeadlessScript(run, script, name);
     if (!problem.empty()) {
         std::fprintf(stderr, "lumesca: %s\n", problem.c_str());
         return 1;

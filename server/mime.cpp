@@ -51,9 +51,15 @@ std::size_t utf8Cut(std::string_view text, std::size_t max) {
 std::string fromHeader(const MailSettings& settings) {
     const std::string address = "<" + settings.sender + ">";
     if (settings.senderName.empty()) return address;
-    const bool quotable = isPrintableAscii(settings.senderName) &&
-                          settings.senderName.find_first_of("\"\\") == std::string::npos;
-    if (quotable) return "\"" + settings.senderName + "\" " + address;
+    if (isPrintableAscii(settings.senderName)) {
+        // One quoted string, '"' and '\\' as quoted pairs, whatever specials the name holds.
+        std::string quoted = "\"";
+        for (const char c : settings.senderName) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        return quoted + "\" " + address;
+    }
     return encodeHeaderText(settings.senderName) + " " + address;
 }
 

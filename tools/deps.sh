@@ -6,6 +6,7 @@ LUMESCA_PACKAGES=(
   libcpp-httplib-dev libcurl4-openssl-dev
   fonts-lato python3 python3-aiosmtpd
   xvfb xauth xdotool x11-apps imagemagick
+  desktop-file-utils appstream dpkg-dev file
 )
 
 # Installs whatever of the list is missing (needs root or sudo the first time).

@@ -106,6 +106,9 @@ const QPixmap& ArtItem::pixmapAt(double scale) {
 std::optional<QRect> ArtItem::devicePixels(const QTransform& device) const {
     if (art_.rect.isEmpty() || !isUnscaledBlit(device)) return std::nullopt;
     const QPointF origin = device.map(art_.rect.topLeft());
+    // Far off any device (or not a number): no whole-pixel position to blit to.
+    constexpr double kFarOff = 1 << 24;
+    if (!(std::abs(origin.x()) < kFarOff && std::abs(origin.y()) < kFarOff)) return std::nullopt;
     const QPoint topLeft(static_cast<int>(std::round(origin.x())), static_cast<int>(std::round(origin.y())));
     return QRect(topLeft, pixmapSize(quantizedScale(device)));
 }

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/color_transform.h"
-#include "platform/qt/scene_spec.h"
+#include "platform/qt/scene_model.h"
 
 namespace lumesca {
 

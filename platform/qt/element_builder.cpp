@@ -10,23 +10,23 @@ namespace lumesca {
 
 namespace {
 
-void makeItem(ElementImpl& d, const ElementSpec& spec) {
-    switch (spec.kind) {
+void makeItem(ElementImpl& d, const ElementModel& model) {
+    switch (model.kind) {
     case ElementKind::Container: d.item = std::make_unique<ContainerItem>(); break;
     case ElementKind::Art: {
-        auto art = std::make_unique<ArtItem>(spec.art);
+        auto art = std::make_unique<ArtItem>(model.art);
         d.art = art.get();
         d.item = std::move(art);
         break;
     }
     case ElementKind::Text: {
-        auto text = std::make_unique<TextItem>(spec.style);
+        auto text = std::make_unique<TextItem>(model.style);
         d.textItem = text.get();
         d.item = std::move(text);
         break;
     }
     case ElementKind::Entry: {
-        auto entry = std::make_unique<EntryItem>(spec.style, spec.height, spec.placeholder);
+        auto entry = std::make_unique<EntryItem>(model.style, model.height, model.placeholder);
         entry->onEdited([&d](const QString& text) { d.text = text.toStdString(); });
         d.entry = entry.get();
         d.item = std::move(entry);
@@ -37,26 +37,26 @@ void makeItem(ElementImpl& d, const ElementSpec& spec) {
 
 }  // namespace
 
-std::unique_ptr<Element> buildElement(Scene& scene, const ElementSpec& spec) {
+std::unique_ptr<Element> buildElement(Scene& scene, const ElementModel& model) {
     auto d = std::make_unique<ElementImpl>();
     d->scene = &scene;
-    d->name = spec.name;
-    d->kind = spec.kind;
-    d->taps = spec.taps;
-    d->frames = spec.frames;
-    makeItem(*d, spec);
+    d->name = model.name;
+    d->kind = model.kind;
+    d->taps = model.taps;
+    d->frames = model.frames;
+    makeItem(*d, model);
     std::unique_ptr<Element> e = ElementImpl::make(std::move(d));
 
-    e->setX(spec.x);
-    e->setY(spec.y);
-    e->setAlpha(spec.alpha);
-    e->setVisible(spec.visible);
-    e->setCached(spec.cached);
-    e->setBlend(spec.blend);
-    e->setColorTransform(spec.tint);
-    e->setText(spec.text.toStdString());
-    for (const ElementSpec& child : spec.children) e->addChild(buildElement(scene, child));
-    if (!spec.frames.list.empty()) e->showFrame(1);
+    e->setX(model.x);
+    e->setY(model.y);
+    e->setAlpha(model.alpha);
+    e->setVisible(model.visible);
+    e->setCached(model.cached);
+    e->setBlend(model.blend);
+    e->setColorTransform(model.tint);
+    e->setText(model.text.toStdString());
+    for (const ElementModel& child : model.children) e->addChild(buildElement(scene, child));
+    if (!model.frames.list.empty()) e->showFrame(1);
     return e;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/element.h"
-#include "platform/qt/scene_spec.h"
+#include "platform/qt/scene_model.h"
 
 namespace lumesca {
 
@@ -38,7 +38,7 @@ struct ElementImpl {
     bool cached = false;
     ColorTransform colorTransform;
     Blend blend = Blend::Normal;
-    FrameSpec frames;
+    FrameModel frames;
     int currentFrame = 1;
     std::vector<std::pair<std::string, TapHandler>> tapHandlers;
 

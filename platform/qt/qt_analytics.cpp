@@ -56,7 +56,11 @@ void QtAnalytics::send(const std::string& propertyId, const std::string& path) {
     QNetworkRequest request(QUrl::fromEncoded(QByteArray::fromStdString(url)));
     request.setTransferTimeout(timeoutMs_);
     QNetworkReply* reply = manager_.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    ++inFlight_;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+        --inFlight_;
+        reply->deleteLater();
+    });
 }
 
 }  // namespace lumesca

@@ -19,11 +19,14 @@ public:
 
     // One page view; what trackers call.
     void send(const std::string& propertyId, const std::string& path);
+    // Page views still on their way.
+    int inFlight() const { return inFlight_; }
 
 private:
     std::string collectorUrl_;
     int timeoutMs_;
     QNetworkAccessManager manager_;
+    int inFlight_ = 0;
 };
 
 }  // namespace lumesca

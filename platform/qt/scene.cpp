@@ -8,7 +8,6 @@
 
 #include "platform/qt/element_builder.h"
 #include "platform/qt/element_impl.h"
-#include "platform/qt/scene_access.h"
 #include "platform/qt/scene_impl.h"
 #include "platform/qt/root_item.h"
 #include "platform/qt/scene_loader.h"
@@ -44,8 +43,6 @@ void SceneImpl::activate() {
     QCoreApplication::sendEvent(&graphics, &activation);
 }
 
-QGraphicsScene& graphicsSceneOf(const Scene& scene) { return scene.impl().graphics; }
-
 Scene::Scene(std::unique_ptr<SceneImpl> d) : d_(std::move(d)) {}
 
 Scene::~Scene() {
@@ -54,7 +51,7 @@ Scene::~Scene() {
 }
 
 std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
-    SceneFileSpec spec = loadSceneFile(sceneFile);
+    SceneFileModel model = loadSceneFile(sceneFile);
     std::unique_ptr<Scene> scene(new Scene(std::make_unique<SceneImpl>()));
     SceneImpl& d = *scene->d_;
     d.file = sceneFile;
@@ -62,8 +59,8 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
     // Items move every frame and hit tests walk the element tree: an index would only cost.
     d.graphics.setItemIndexMethod(QGraphicsScene::NoIndex);
     QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kPixmapCacheKiB));
-    d.library = std::move(spec.library);
-    d.root = buildElement(*scene, spec.root);
+    d.library = std::move(model.library);
+    d.root = buildElement(*scene, model.root);
     d.base = std::make_unique<RootItem>([&d](const QTransform& sceneToDevice) { markCoveredArt(*d.root, sceneToDevice); });
     d.graphics.addItem(d.base.get());
     d.root->impl().item->setParentItem(d.base.get());
@@ -81,7 +78,7 @@ std::unique_ptr<Element> Scene::instantiate(const std::string& identifier) {
 
 std::vector<std::string> Scene::libraryIdentifiers() const {
     std::vector<std::string> ids;
-    for (const auto& [id, spec] : d_->library) ids.push_back(id);
+    for (const auto& [id, model] : d_->library) ids.push_back(id);
     return ids;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/scene_spec.h"
+#include "platform/qt/scene_model.h"
 #include "platform/scene.h"
 #include "platform/tween_engine.h"
 
@@ -15,7 +15,7 @@ struct SceneImpl {
     std::string file;
     QGraphicsScene graphics;
     TweenEngine tweens;
-    std::map<std::string, ElementSpec> library;
+    std::map<std::string, ElementModel> library;
     std::unique_ptr<QGraphicsItem> base;  // under the root's item
     // Declared last, so the tree goes before the engine and the items' scene.
     std::unique_ptr<Element> root;

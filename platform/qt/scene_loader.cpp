@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -153,7 +154,6 @@ public:
     Fields sub(const QString& key) const { return Fields(object(key), file_, path_); }
     const std::string& file() const { return file_; }
     const std::string& path() const { return path_; }
-    const QJsonObject& json() const { return obj_; }
 
 private:
     static std::string show(double v) { return QString::number(v).toStdString(); }
@@ -170,7 +170,7 @@ public:
           base_(topFile_.startsWith(QLatin1String(":/")) ? QStringLiteral(":/")
                                                          : QFileInfo(topFile_).absolutePath()) {}
 
-    SceneFileSpec load() {
+    SceneFileModel load() {
         const std::string file = topFile_.toStdString();
         const Fields top(readObject(topFile_, kTopLevel), file, kTopLevel);
         top.allowOnly({"fonts", "library", "root"}, "a scene file");
@@ -178,7 +178,7 @@ public:
 
         for (const QJsonValue& font : top.array("fonts")) registerFont(font, top);
 
-        SceneFileSpec scene;
+        SceneFileModel scene;
         if (top.has("library")) {
             const QJsonObject library = top.object("library");
             for (auto it = library.begin(); it != library.end(); ++it) {
@@ -212,7 +212,7 @@ private:
         if (QFontDatabase::addApplicationFont(file) < 0) top.fail("cannot load the font " + quoted(file));
     }
 
-    ElementSpec element(const QJsonValue& value, const std::string& file, const PathOf& pathOf, int depth) {
+    ElementModel element(const QJsonValue& value, const std::string& file, const PathOf& pathOf, int depth) {
         if (depth > kMaxDepth) {
             throw SceneError(file, displayPath(pathOf("")), "elements nest deeper than " + std::to_string(kMaxDepth) + " levels");
         }
@@ -220,42 +220,42 @@ private:
         const QJsonObject obj = value.toObject();
         if (obj.contains(QLatin1String("include"))) return included(obj, file, pathOf, depth);
 
-        ElementSpec spec;
+        ElementModel model;
         const Fields unnamed(obj, file, displayPath(pathOf("")));
-        spec.name = unnamed.string("name").toStdString();
-        if (spec.name.find('/') != std::string::npos) unnamed.fail("a name must not contain \"/\"");
-        const std::string path = pathOf(spec.name);
+        model.name = unnamed.string("name").toStdString();
+        if (model.name.find('/') != std::string::npos) unnamed.fail("a name must not contain \"/\"");
+        const std::string path = pathOf(model.name);
         const Fields f(obj, file, displayPath(path));
 
-        spec.kind = kind(f);
-        f.allowOnly(keysFor(spec.kind), kindName(spec.kind));
+        model.kind = kind(f);
+        f.allowOnly(keysFor(model.kind), kindName(model.kind));
 
-        spec.x = f.number("x", 0);
-        spec.y = f.number("y", 0);
-        spec.alpha = f.numberIn("alpha", 1, 0, 1);
-        spec.visible = f.boolean("visible", true);
-        spec.taps = f.boolean("taps", true);
-        spec.cached = f.boolean("cached", false);
-        spec.blend = f.choice<Blend>("blend", {{"normal", Blend::Normal}, {"multiply", Blend::Multiply}}, Blend::Normal);
-        if (f.has("tint")) spec.tint = tint(f.sub("tint"));
+        model.x = f.number("x", 0);
+        model.y = f.number("y", 0);
+        model.alpha = f.numberIn("alpha", 1, 0, 1);
+        model.visible = f.boolean("visible", true);
+        model.taps = f.boolean("taps", true);
+        model.cached = f.boolean("cached", false);
+        model.blend = f.choice<Blend>("blend", {{"normal", Blend::Normal}, {"multiply", Blend::Multiply}}, Blend::Normal);
+        if (f.has("tint")) model.tint = tint(f.sub("tint"));
 
-        switch (spec.kind) {
+        switch (model.kind) {
         case ElementKind::Container:
-            children(spec, f, path, depth);
-            if (f.has("frames")) spec.frames = frames(f.sub("frames"), spec.children);
+            children(model, f, path, depth);
+            if (f.has("frames")) model.frames = frames(f.sub("frames"), model.children);
             break;
-        case ElementKind::Art: spec.art = art(f); break;
+        case ElementKind::Art: model.art = art(f); break;
         case ElementKind::Text:
-            textFields(spec, f);
-            spec.style.lineHeight = f.positive("lineHeight", 1.2);
+            textFields(model, f);
+            model.style.lineHeight = f.positive("lineHeight", 1.2);
             break;
         case ElementKind::Entry:
-            textFields(spec, f);
-            spec.height = f.nonNegative("height", 0);
-            spec.placeholder = f.string("placeholder");
+            textFields(model, f);
+            model.height = f.nonNegative("height", 0);
+            model.placeholder = f.string("placeholder");
             break;
         }
-        return spec;
+        return model;
     }
 
     static ElementKind kind(const Fields& f) {
@@ -269,7 +269,7 @@ private:
         return it->second;
     }
 
-    ElementSpec included(const QJsonObject& obj, const std::string& file, const PathOf& pathOf, int depth) {
+    ElementModel included(const QJsonObject& obj, const std::string& file, const PathOf& pathOf, int depth) {
         const Fields f(obj, file, displayPath(pathOf("")));
         f.allowOnly({"include"}, "an include (it allows no other keys)");
         const QString target = resolve(f.required("include"));
@@ -279,19 +279,19 @@ private:
         }
         const QJsonObject content = readObject(target, f.path());
         including_.push_back(key);
-        ElementSpec spec = element(content, target.toStdString(), pathOf, depth);
+        ElementModel model = element(content, target.toStdString(), pathOf, depth);
         including_.pop_back();
-        return spec;
+        return model;
     }
 
-    void children(ElementSpec& spec, const Fields& f, const std::string& path, int depth) {
+    void children(ElementModel& model, const Fields& f, const std::string& path, int depth) {
         const QJsonArray list = f.array("children");
-        spec.children.reserve(list.size());
+        model.children.reserve(list.size());
         for (qsizetype i = 0; i < list.size(); ++i) {
             const PathOf childOf = [&path, i](const std::string& name) {
                 return childPath(path, name.empty() ? "#" + std::to_string(i) : name);
             };
-            spec.children.push_back(element(list[i], f.file(), childOf, depth + 1));
+            model.children.push_back(element(list[i], f.file(), childOf, depth + 1));
         }
     }
 
@@ -301,21 +301,21 @@ private:
         return ColorTransform::tint(t.color("color", 0), t.numberIn("amount", 1, 0, 1));
     }
 
-    static FrameSpec frames(const Fields& f, const std::vector<ElementSpec>& children) {
+    static FrameModel frames(const Fields& f, const std::vector<ElementModel>& children) {
         f.allowOnly({"fps", "list"}, "frames");
-        FrameSpec spec;
-        spec.fps = f.positive("fps", 12);
+        FrameModel model;
+        model.fps = f.positive("fps", 12);
         const QJsonArray list = f.array("list");
         if (list.isEmpty()) f.fail("\"frames\" needs a non-empty \"list\"");
         for (qsizetype i = 0; i < list.size(); ++i) {
             const std::string frame = "frame " + std::to_string(i + 1) + ": ";
             if (!list[i].isObject()) f.fail(frame + "must be an object of child names");
             const QJsonObject changes = list[i].toObject();
-            std::vector<FrameChange>& out = spec.list.emplace_back();
+            std::vector<FrameChange>& out = model.list.emplace_back();
             for (auto it = changes.begin(); it != changes.end(); ++it) {
                 const std::string child = it.key().toStdString();
                 const bool known = std::any_of(children.begin(), children.end(),
-                                               [&](const ElementSpec& c) { return c.name == child; });
+                                               [&](const ElementModel& c) { return c.name == child; });
                 if (!known) f.fail(frame + "no child named " + quoted(it.key()));
                 if (!it.value().isObject()) f.fail(frame + quoted(it.key()) + " must be an object");
                 const Fields c(it.value().toObject(), f.file(), f.path(), frame + child + ": ");
@@ -328,7 +328,7 @@ private:
                 out.push_back(std::move(change));
             }
         }
-        return spec;
+        return model;
     }
 
     SvgArt art(const Fields& f) {
@@ -367,12 +367,12 @@ private:
         return r;
     }
 
-    static void textFields(ElementSpec& spec, const Fields& f) {
-        spec.text = f.string("text");
-        spec.style.font = font(f.has("font") ? f.sub("font") : Fields({}, f.file(), f.path()));
-        spec.style.color = QColor(QRgb(f.color("color", 0x000000)));
-        spec.style.width = f.nonNegative("width", 0);
-        spec.style.align = f.choice<Qt::Alignment>(
+    static void textFields(ElementModel& model, const Fields& f) {
+        model.text = f.string("text");
+        model.style.font = font(f.has("font") ? f.sub("font") : Fields({}, f.file(), f.path()));
+        model.style.color = QColor(QRgb(f.color("color", 0x000000)));
+        model.style.width = f.nonNegative("width", 0);
+        model.style.align = f.choice<Qt::Alignment>(
             "align", {{"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter}, {"right", Qt::AlignRight}}, Qt::AlignLeft);
     }
 
@@ -398,6 +398,6 @@ private:
 
 }  // namespace
 
-SceneFileSpec loadSceneFile(const std::string& file) { return Loader(file).load(); }
+SceneFileModel loadSceneFile(const std::string& file) { return Loader(file).load(); }
 
 }  // namespace lumesca

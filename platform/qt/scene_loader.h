@@ -2,17 +2,17 @@
 #include <map>
 #include <string>
 
-#include "platform/qt/scene_spec.h"
+#include "platform/qt/scene_model.h"
 
 namespace lumesca {
 
-struct SceneFileSpec {
-    ElementSpec root;
-    std::map<std::string, ElementSpec> library;
+struct SceneFileModel {
+    ElementModel root;
+    std::map<std::string, ElementModel> library;
 };
 
 // Reads and checks a scene file with everything it includes, registers its fonts and
 // opens its artwork. Throws SceneError naming the file, the element path and the problem.
-SceneFileSpec loadSceneFile(const std::string& file);
+SceneFileModel loadSceneFile(const std::string& file);
 
 }  // namespace lumesca

@@ -204,9 +204,14 @@ void ScriptRunner::advance(double seconds) {
     const double end = engine.now() + seconds;
     while (engine.now() + kStep < end + 1e-9) {
         engine.advance(kStep);
-        QCoreApplication::processEvents();
+        afterFrame();
     }
     engine.advance(std::max(0.0, end - engine.now()));
+    afterFrame();
+}
+
+void ScriptRunner::afterFrame() {
+    if (hooks_.frame) hooks_.frame();
     QCoreApplication::processEvents();
 }
 

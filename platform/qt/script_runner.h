@@ -20,6 +20,7 @@ struct ScriptHooks {
     std::function<std::vector<std::string>()> opened;     // addresses opened in the browser
     std::function<bool()> quitRequested;
     std::function<bool()> networkBusy;                    // requests still on their way
+    std::function<void()> frame;                          // after every frame step of the clock
 };
 
 // Plays a headless script on the virtual clock, one step per line:
@@ -45,6 +46,7 @@ private:
     std::string screenshot(const std::string& file);
     std::string dump(const std::string& file);
     void advance(double seconds);
+    void afterFrame();
     void settleNetwork();
 
     Scene& scene_;

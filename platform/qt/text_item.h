@@ -3,7 +3,7 @@
 #include <QTextLayout>
 
 #include "platform/color_transform.h"
-#include "platform/qt/scene_spec.h"
+#include "platform/qt/scene_model.h"
 
 namespace lumesca {
 

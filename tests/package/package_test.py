@@ -110,6 +110,13 @@ def unpack(debs, root: Path, scratch: Path):
         check(re.search(rf"^{re.escape(line)}$", unit, re.M), f"the unit has {line}")
     check("outbox = /var/lib/lumesca-share-server/outbox" in (root / CONFIG).read_text(),
           "the service config keeps the outbox in the state directory")
+    if shutil.which("systemd-analyze"):
+        # The unit as it would run this unpacked server.
+        local = scratch / "lumesca-share-server.service"
+        local.write_text(unit.replace("ExecStart=/usr/bin/", f"ExecStart={root}/usr/bin/"))
+        run("systemd-analyze", "verify", local)
+    else:
+        print("note: systemd-analyze (Debian package systemd) not found: the unit is not verified")
 
 
 def tour(app: Path, scratch: Path):

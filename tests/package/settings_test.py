@@ -29,7 +29,6 @@ class Probe:
     effect is checked in the run's dump or in what a recorder received."""
     script = DUMP_SCRIPT
     uses_default_data_dir = True
-    attempts = 1
 
     def __init__(self, case_dir):
         self.case_dir = case_dir
@@ -68,10 +67,6 @@ class ShareHost(RecorderProbe):
 
 class Collector(RecorderProbe):
     script = ANALYTICS_SCRIPT
-    # A page view travels in real time while the script runs in virtual time, and the end
-    # of a headless run does not wait for it as it does for a share: on a busy machine the
-    # run may end before the view has left, so a case gets more than one try.
-    attempts = 3
 
     def __enter__(self):
         super().__enter__()
@@ -189,15 +184,12 @@ def main(app, scratch):
     failures = 0
     for key, source in CASES:
         case_dir = scratch / f"{key}-{source.replace(' ', '-')}"
-        for attempt in range(1, SETTINGS[key][2].attempts + 1):
-            try:
-                run_case(app, case_dir, key, source)
-                print(f"ok    {key} from the {source}")
-                break
-            except AssertionError as error:
-                if attempt == SETTINGS[key][2].attempts:
-                    failures += 1
-                    print(f"FAIL  {key} from the {source}: {error}")
+        try:
+            run_case(app, case_dir, key, source)
+            print(f"ok    {key} from the {source}")
+        except AssertionError as error:
+            failures += 1
+            print(f"FAIL  {key} from the {source}: {error}")
     return failures
 
 

@@ -107,6 +107,14 @@ TEST_P(SceneRenderTest, TextDrawsInsideItsBox) {
     EXPECT_TRUE(isColor(at(image, box.x + box.width + 2, box.y + box.height / 2), 0xffffff));
 }
 
+TEST(SceneRenderFileTest, ReportsWhatItCouldNotWrite) {
+    test::ensureQtApp();
+    const auto scene = Scene::load(test::fixture("render.json"));
+    EXPECT_FALSE(scene->renderToFile("/nonexistent/folder/scene.png", 1));
+    EXPECT_FALSE(scene->renderToFile(test::fixture("unused.png"), 0));
+    EXPECT_FALSE(scene->renderToFile(test::fixture("unused.png"), -2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, SceneRenderTest, ::testing::Values(1.0, 3.0),
                          [](const auto& info) { return "x" + std::to_string(static_cast<int>(info.param)); });
 

@@ -28,6 +28,8 @@ namespace {
 using Kind = MonkeyEvent::Kind;
 
 constexpr std::size_t kHugeInput = 2;  // index of the 10 MB address in monkeyInputs()
+constexpr std::size_t kHugeInputLimit = 1 << 20;
+constexpr const char* kEntry = "app/shareMC/emailAddress";
 
 // ---- what the monkey does ---------------------------------------------------------------
 
@@ -122,15 +124,16 @@ MonkeyEvent randomTap(std::mt19937& random, const Scene& scene) {
     return e;
 }
 
-MonkeyEvent randomType(std::mt19937& random) {
+// Into the entry that holds `current`. Entering 10 MB takes the text layout seconds, so
+// it comes at most once a run (`hugeAllowed`), and the user then types over it.
+MonkeyEvent randomType(std::mt19937& random, const std::string& current, bool hugeAllowed) {
     MonkeyEvent e;
     e.kind = Kind::Type;
     const std::size_t count = monkeyInputs().size();
-    // The 10 MB address is rare, and always pasted over what is there.
     do {
         e.input = std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
-    } while (e.input == kHugeInput && !chance(random, 0.02));
-    e.replace = e.input == kHugeInput || chance(random, 0.5);
+    } while (e.input == kHugeInput && !hugeAllowed);
+    e.replace = current.size() > kHugeInputLimit || e.input == kHugeInput || chance(random, 0.5);
     e.inputMethod = chance(random, 0.5);
     return e;
 }
@@ -331,11 +334,11 @@ MonkeyRun::MonkeyRun(const MonkeySetup& setup) : fixture_(monkeyOptions(setup, h
     fixture_.start();
 }
 
-MonkeyEvent MonkeyRun::randomEvent(std::mt19937& random) const {
+MonkeyEvent MonkeyRun::randomEvent(std::mt19937& random) {
     // A user with the keyboard up mostly types.
-    const bool typing = graphicsSceneOf(fixture_.scene()).focusItem() != nullptr && chance(random, 0.5);
+    const bool focused = graphicsSceneOf(fixture_.scene()).focusItem() != nullptr;
     MonkeyEvent e;
-    e.kind = typing ? Kind::Type : randomKind(random);
+    e.kind = focused && chance(random, 0.5) ? Kind::Type : randomKind(random);
     switch (e.kind) {
     case Kind::Tap: return randomTap(random, fixture_.scene());
     case Kind::Drag:
@@ -351,7 +354,10 @@ MonkeyEvent MonkeyRun::randomEvent(std::mt19937& random) const {
         break;
     }
     case Kind::Swipe: e.offset = chance(random, 0.5) ? -1 : 1; break;
-    case Kind::Type: return randomType(random);
+    case Kind::Type:
+        e = randomType(random, fixture_.element(kEntry).text(), focused && !hugeTyped_);
+        hugeTyped_ = hugeTyped_ || e.input == kHugeInput;
+        break;
     case Kind::Answer: e.answerOk = chance(random, 0.5); break;
     case Kind::Wait: e.seconds = randomWait(random); break;
     case Kind::Restart: e.arm = chance(random, 0.75); break;

@@ -67,7 +67,7 @@ public:
     explicit MonkeyRun(const MonkeySetup& setup);
 
     // A random event that fits what is on screen now.
-    MonkeyEvent randomEvent(std::mt19937& random) const;
+    MonkeyEvent randomEvent(std::mt19937& random);
     // Does the event, then checks the invariants: the broken one, or empty.
     std::string step(const MonkeyEvent& event);
     AppFixture& fixture() { return fixture_; }
@@ -79,6 +79,7 @@ private:
 
     MonkeyHttp http_;
     AppFixture fixture_;
+    bool hugeTyped_ = false;  // the 10 MB address comes at most once a run
 };
 
 struct MonkeyFailure {

@@ -41,7 +41,7 @@ struct FrameChange {
     std::optional<double> alpha, x, y;
 };
 
-struct FrameSpec {
+struct FrameModel {
     double fps = 12;
     std::vector<std::vector<FrameChange>> list;
 };
@@ -56,15 +56,15 @@ inline const char* kindName(ElementKind kind) {
     return "element";
 }
 
-struct ElementSpec {
+struct ElementModel {
     std::string name;
     ElementKind kind = ElementKind::Container;
     double x = 0, y = 0, alpha = 1;
     bool visible = true, taps = true, cached = false;
     ColorTransform tint;
     Blend blend = Blend::Normal;
-    std::vector<ElementSpec> children;
-    FrameSpec frames;  // empty list: no frame animation
+    std::vector<ElementModel> children;
+    FrameModel frames;  // empty list: no frame animation
     SvgArt art;
     QString text, placeholder;
     TextStyle style;

@@ -1,0 +1,87 @@
+// Frame time during every screen transition of the tour (the frames drawn while something
+// animates), against copying one frame of pixels of that size and against display budgets.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "app/headless.h"
+#include "app/tour.h"
+#include "bench/timing.h"
+#include "platform/qt/qt_store.h"
+#include "platform/qt/scene_access.h"
+#include "platform/scripted_services.h"
+
+namespace {
+
+constexpr double kBudget60Hz = 1.0 / 60;
+constexpr double kBudget120Hz = 1.0 / 120;
+
+class NoHttp : public lumesca::HttpClient {
+public:
+    void postForm(const std::string&, const lumesca::FormVariables&,
+                  std::function<void(const lumesca::HttpResult&)>) override {}
+};
+
+// Plays the tour and draws a frame after every clock step in which something animates.
+std::vector<double> tourFrames(double scale) {
+    auto scene = lumesca::Scene::load(":/scene/scene.json");
+    QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
+    QGraphicsScene& graphics = lumesca::graphicsSceneOf(*scene);
+    QTemporaryDir data, shots;
+    lumesca::Settings settings;
+    settings.dataDir = data.path().toStdString();
+    lumesca::QtStoreProvider stores(settings.dataDir);
+    NoHttp http;
+    lumesca::RecordingAnalytics analytics;
+    std::vector<double> times;
+    bool wasBusy = false;
+    auto draw = [&] {
+        const bool busy = scene->tweens().busy();
+        if (!busy && !wasBusy) return;  // idle: the window draws nothing either
+        wasBusy = busy;
+        QElapsedTimer t;
+        t.start();
+        QPainter painter(&frame);
+        graphics.render(&painter, QRectF(0, 0, frame.width(), frame.height()), QRectF(0, 0, 480, 800));
+        painter.end();
+        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+    };
+    lumesca::HeadlessRun run{*scene, settings, stores, http, analytics, "x86_64", 1, {}, draw};
+    // Screenshots are not part of the measure: send them to a scratch folder.
+    const std::string problem = runHeadlessScript(run, lumesca::tourScript(shots.path().toStdString()), "tour");
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    return times;
+}
+
+double copyFloor(double scale) {
+    QImage from(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
+    from.fill(Qt::white);
+    QImage to(from.size(), from.format());
+    const auto samples = lumesca::bench::sample(200, [&] {
+        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+        asm volatile("" ::: "memory");
+    });
+    return lumesca::bench::median(samples);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    for (const double scale : {1.0, 3.0}) {
+        const auto frames = tourFrames(scale);
+        const double floor = copyFloor(scale);
+        const std::string s = "scale" + std::to_string(static_cast<int>(scale));
+        const double p50 = lumesca::bench::percentile(frames, 0.5);
+        const double p99 = lumesca::bench::percentile(frames, 0.99);
+        lumesca::bench::report("tour_frames_" + s, static_cast<double>(frames.size()));
+        lumesca::bench::report("tour_frame_p50_" + s + "_vs_floor", p50 / floor);
+        lumesca::bench::report("tour_frame_p99_" + s + "_vs_floor", p99 / floor);
+        lumesca::bench::report("tour_frame_p99_" + s + "_vs_60hz_budget", p99 / kBudget60Hz);
+        lumesca::bench::report("tour_frame_p99_" + s + "_vs_120hz_budget", p99 / kBudget120Hz);
+    }
+    return 0;
+}
