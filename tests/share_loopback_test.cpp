@@ -1,0 +1,61 @@
+// A share through the real HTTP client to a loopback server: what arrives is exactly the
+// palette and the address as typed, reserved characters and all.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/qt/qt_http.h"
+#include "tests/looks_flow.h"
+#include "tests/support/doubles_http_server.h"
+#include "tests/support/doubles_qt.h"
+
+namespace lumesca {
+namespace {
+
+// "http://127.0.0.1:PORT/" -> "127.0.0.1:PORT"
+std::string hostOf(const std::string& url) {
+    const std::string rest = url.substr(url.find("//") + 2);
+    return rest.substr(0, rest.find('/'));
+}
+
+TEST(ShareOverLoopback, TheServerReceivesThe37VariablesWithReservedCharactersIntact) {
+    test::ensureQtApp();
+    test::LoopbackHttpServer server;
+    QtHttpClient http(2000, 5000);
+    test::AppOptions options;
+    options.http = &http;
+    test::AppFixture f(options);
+    f.settings().shareHost = hostOf(server.url("/"));
+    f.storeProfile(23, 2, 2, 4);
+    f.launch();
+    test::openLook(f, 3);
+    f.tap("app/makeupPalete/shareBttn");
+    f.advance(0.5);
+    const std::string address = "a+b c&d=e%25f@\xc3\xbc.example";
+    f.element("app/shareMC/emailAddress").setText(address);
+    // The entry is one line; a palette text carries the line breaks.
+    f.app().pLipstickDesc = "Line one.\r\nLine two & more = 100%";
+    f.tap("app/shareMC/submitButton");
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    const auto& request = server.requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/tools/email_makeup_list.php");
+    EXPECT_EQ(request.headers.at("content-type"), "application/x-www-form-urlencoded");
+    const FormVariables vars = decodeForm(request.body);
+    const std::map<std::string, std::string> byName(vars.begin(), vars.end());
+    EXPECT_EQ(vars.size(), 37u);
+    EXPECT_EQ(byName.size(), 37u);
+    EXPECT_EQ(byName.at("emailAddress"), address);
+    EXPECT_EQ(byName.at("Lipstick_Link"), f.app().pLipstickURL);
+    EXPECT_EQ(byName.at("Lipstick_Description"), "Line one.\r\nLine two & more = 100%");
+    EXPECT_EQ(byName.at("Eye_Shadow_Product"), f.app().pEyeBaseProductID);
+    EXPECT_EQ(byName.at("Blush_Description"), f.app().pCheeksDesc);
+    // No reserved character travels bare, so the body has exactly 36 separators.
+    EXPECT_EQ(std::count(request.body.begin(), request.body.end(), '&'), 36);
+    EXPECT_EQ(request.body.find('+'), std::string::npos);
+    EXPECT_EQ(request.body.find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumesca
