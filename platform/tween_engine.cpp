@@ -31,13 +31,13 @@ void TweenEngine::wakeIfIdle(bool wasBusy) {
     if (!wasBusy && busy() && wake_) wake_();
 }
 
-void TweenEngine::start(const TweenSpec& spec, double delay) {
-    if (spec.target == nullptr) return;
+void TweenEngine::start(const TweenRequest& request, double delay) {
+    if (request.target == nullptr) return;
     const bool wasBusy = busy();
-    removeTween(spec.target);
-    Tween tw{spec.target, spec.property, spec.to, spec.toTint, 0, {}, now_ + std::max(0.0, delay),
-             std::max(0.0, spec.duration), false, ++sequence_, spec.done};
-    index_[spec.target] = tweens_.size();
+    removeTween(request.target);
+    Tween tw{request.target, request.property, request.to, request.toTint, 0, {}, now_ + std::max(0.0, delay),
+             std::max(0.0, request.duration), false, ++sequence_, request.done};
+    index_[request.target] = tweens_.size();
     tweens_.push_back(std::move(tw));
     Tween& added = tweens_.back();
     if (delay > 0) {
@@ -48,22 +48,22 @@ void TweenEngine::start(const TweenSpec& spec, double delay) {
     wakeIfIdle(wasBusy);
 }
 
-void TweenEngine::startGroup(double delay, const std::vector<TweenSpec>& specs) {
-    for (const TweenSpec& spec : specs) start(spec, delay);
+void TweenEngine::startGroup(double delay, const std::vector<TweenRequest>& requests) {
+    for (const TweenRequest& request : requests) start(request, delay);
 }
 
 void TweenEngine::tweenX(TweenTarget& t, double to, double duration, double delay, std::function<void()> done) {
-    start(TweenSpec{&t, TweenProperty::X, to, {}, duration, std::move(done)}, delay);
+    start(TweenRequest{&t, TweenProperty::X, to, {}, duration, std::move(done)}, delay);
 }
 
 void TweenEngine::tweenAlpha(TweenTarget& t, double to, double duration, double delay,
                              std::function<void()> done) {
-    start(TweenSpec{&t, TweenProperty::Alpha, to, {}, duration, std::move(done)}, delay);
+    start(TweenRequest{&t, TweenProperty::Alpha, to, {}, duration, std::move(done)}, delay);
 }
 
 void TweenEngine::tweenTint(TweenTarget& t, const ColorTransform& to, double duration, double delay,
                             std::function<void()> done) {
-    start(TweenSpec{&t, TweenProperty::Tint, 0, to, duration, std::move(done)}, delay);
+    start(TweenRequest{&t, TweenProperty::Tint, 0, to, duration, std::move(done)}, delay);
 }
 
 void TweenEngine::stop(TweenTarget& t) { removeTween(&t); }

@@ -33,7 +33,7 @@ public:
     virtual void showFrame(int frame) = 0;  // 1-based
 };
 
-struct TweenSpec {
+struct TweenRequest {
     TweenTarget* target = nullptr;
     TweenProperty property = TweenProperty::X;
     double to = 0;                 // X and Alpha
@@ -65,8 +65,8 @@ public:
     // Called whenever the engine goes from idle to busy (the frame clock starts ticking).
     void setWakeCallback(std::function<void()> wake) { wake_ = std::move(wake); }
 
-    void start(const TweenSpec& spec, double delay = 0);
-    void startGroup(double delay, const std::vector<TweenSpec>& specs);
+    void start(const TweenRequest& request, double delay = 0);
+    void startGroup(double delay, const std::vector<TweenRequest>& requests);
     void tweenX(TweenTarget& t, double to, double duration, double delay = 0, std::function<void()> done = {});
     void tweenAlpha(TweenTarget& t, double to, double duration, double delay = 0, std::function<void()> done = {});
     void tweenTint(TweenTarget& t, const ColorTransform& to, double duration, double delay = 0,

@@ -47,8 +47,8 @@ TEST(TweenEngine, ATweenInADelayedGroupCountsAsStartedWhenTheGroupIsSetUp) {
     Box a, b;
     a.x = 480;
     std::vector<std::string> log;
-    engine.startGroup(0.25, {TweenSpec{&a, TweenProperty::X, 0, {}, 0.5, [&] { log.push_back("a"); }},
-                             TweenSpec{&b, TweenProperty::X, -480, {}, 0.5, [&] { log.push_back("b"); }}});
+    engine.startGroup(0.25, {TweenRequest{&a, TweenProperty::X, 0, {}, 0.5, [&] { log.push_back("a"); }},
+                             TweenRequest{&b, TweenProperty::X, -480, {}, 0.5, [&] { log.push_back("b"); }}});
     engine.advance(0.1);
     // Still waiting in its delay, yet replaced: a later tween of `a` drops it.
     engine.tweenX(a, 240, 0.5, 0, [&] { log.push_back("a2"); });
@@ -119,7 +119,7 @@ struct ChainRun {
                 engine.tweenX(b, 80, 0.3, 0, [this] { note("b1"); });
             });
         });
-        engine.startGroup(0.25, {TweenSpec{&c, TweenProperty::X, -480, {}, 0.5, [this] {
+        engine.startGroup(0.25, {TweenRequest{&c, TweenProperty::X, -480, {}, 0.5, [this] {
                                      note("c1");
                                      engine.tweenX(a, 7, 1.0, 0, [this] { note("a3"); });
                                  }}});
