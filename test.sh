@@ -15,3 +15,20 @@ tier=(-LE long)
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "${tier[@]}"
+
+# The monkey again with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails.
+cmake --preset asan >/dev/null
+cmake --build --preset asan --target monkey_test
+LSAN_OPTIONS="suppressions=$PWD/tests/support/sanitizer_leaks.supp" \
+  ctest --preset asan -j "$(nproc)" -L monkey -LE long
+
+# Fuzz tier: every fuzz target replays its corpus, then fuzzes for a minute (ten in --long).
+fuzz_seconds=60
+[ "${1:-}" = "--long" ] && fuzz_seconds=600
+fuzz_status=0
+fuzz/run.sh "$fuzz_seconds" || fuzz_status=$?
+if [ "$fuzz_status" -eq 77 ]; then
+  echo "fuzz tier skipped: clang++ with libFuzzer is not installed"
+elif [ "$fuzz_status" -ne 0 ]; then
+  exit "$fuzz_status"
+fi

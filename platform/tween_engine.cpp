@@ -32,18 +32,17 @@ void TweenEngine::wakeIfIdle(bool wasBusy) {
 }
 
 void TweenEngine::start(const TweenRequest& request, double delay) {
-    if (request.target == nullptr) return;
+    TweenTarget* target = request.target;
+    if (target == nullptr) return;
     const bool wasBusy = busy();
-    removeTween(request.target);
-    Tween tw{request.target, request.property, request.to, request.toTint, 0, {}, now_ + std::max(0.0, delay),
-             std::max(0.0, request.duration), false, ++sequence_, request.done};
-    index_[request.target] = tweens_.size();
-    tweens_.push_back(std::move(tw));
-    Tween& added = tweens_.back();
+    removeTween(target);
+    Tween& tw = tweens_[target];
+    tw = Tween{request.property, request.to, request.toTint, {}, now_ + std::max(0.0, delay),
+               std::max(0.0, request.duration), ++sequence_, request.done};
     if (delay > 0) {
-        pushEvent(added, EventKind::Start, added.startTime);
+        events_.push(Event{tw.startTime, tw.sequence, target, EventKind::Start});
     } else {
-        beginTween(added);  // may finish it at once when its duration is zero
+        beginTween(target, tw);  // may finish it at once when its duration is zero
     }
     wakeIfIdle(wasBusy);
 }
@@ -71,44 +70,46 @@ void TweenEngine::stop(TweenTarget& t) { removeTween(&t); }
 void TweenEngine::forget(TweenTarget& t) { removeTween(&t); }
 
 void TweenEngine::removeTween(TweenTarget* target) {
-    auto it = index_.find(target);
-    if (it == index_.end()) return;
-    const std::size_t i = it->second;
-    index_.erase(it);
-    if (i + 1 != tweens_.size()) {
-        tweens_[i] = std::move(tweens_.back());
-        index_[tweens_[i].target] = i;
+    const auto it = tweens_.find(target);
+    if (it == tweens_.end()) return;
+    const std::size_t i = it->second.motion;
+    if (i != kWaiting) {
+        if (i + 1 != motions_.size()) {
+            motions_[i] = motions_.back();
+            motions_[i].tween->motion = i;
+        }
+        motions_.pop_back();
     }
-    tweens_.pop_back();
+    tweens_.erase(it);
     // Its queued events go stale: they no longer match a live tween's sequence number.
 }
 
-void TweenEngine::pushEvent(const Tween& tw, EventKind kind, double time) {
-    events_.push(Event{time, tw.sequence, tw.target, kind});
-}
-
 TweenEngine::Tween* TweenEngine::liveTween(const Event& e) {
-    auto it = index_.find(e.target);
-    if (it == index_.end()) return nullptr;
-    Tween& tw = tweens_[it->second];
-    return tw.sequence == e.sequence ? &tw : nullptr;
+    const auto it = tweens_.find(e.target);
+    if (it == tweens_.end()) return nullptr;
+    return it->second.sequence == e.sequence ? &it->second : nullptr;
 }
 
 // The start value is read when the delay ends, so a tween follows whatever happened
 // to its target while it waited.
-void TweenEngine::beginTween(Tween& tw) {
-    tw.started = true;
-    tw.from = tw.property == TweenProperty::X ? tw.target->tweenX() : tw.target->tweenAlpha();
-    tw.fromTint = tw.target->tweenTint();
-    if (tw.duration <= 0) {
-        finishTween(tw.target);
+void TweenEngine::beginTween(TweenTarget* target, Tween& tw) {
+    double from = 0;
+    if (tw.property == TweenProperty::Tint) {
+        tw.fromTint = target->tweenTint();
     } else {
-        pushEvent(tw, EventKind::End, tw.startTime + tw.duration);
+        from = tw.property == TweenProperty::X ? target->tweenX() : target->tweenAlpha();
     }
+    if (tw.duration <= 0) {
+        finishTween(target);
+        return;
+    }
+    tw.motion = motions_.size();
+    motions_.push_back(Motion{target, tw.property, from, tw.to, tw.startTime, tw.duration, &tw});
+    events_.push(Event{tw.startTime + tw.duration, tw.sequence, target, EventKind::End});
 }
 
 void TweenEngine::finishTween(TweenTarget* target) {
-    Tween& tw = tweens_[index_.at(target)];
+    Tween& tw = tweens_.at(target);
     switch (tw.property) {
     case TweenProperty::X: target->setTweenX(tw.to); break;
     case TweenProperty::Alpha: target->setTweenAlpha(tw.to); break;
@@ -124,13 +125,12 @@ void TweenEngine::finishTween(TweenTarget* target) {
 }
 
 void TweenEngine::applyRunning(double t) {
-    for (Tween& tw : tweens_) {
-        if (!tw.started) continue;
-        const double k = easeOutQuad(progress(t, tw.startTime, tw.duration));
-        switch (tw.property) {
-        case TweenProperty::X: tw.target->setTweenX(tw.from + (tw.to - tw.from) * k); break;
-        case TweenProperty::Alpha: tw.target->setTweenAlpha(tw.from + (tw.to - tw.from) * k); break;
-        case TweenProperty::Tint: tw.target->setTweenTint(tw.fromTint.lerp(tw.toTint, k)); break;
+    for (const Motion& m : motions_) {
+        const double k = easeOutQuad(progress(t, m.startTime, m.duration));
+        switch (m.property) {
+        case TweenProperty::X: m.target->setTweenX(m.from + (m.to - m.from) * k); break;
+        case TweenProperty::Alpha: m.target->setTweenAlpha(m.from + (m.to - m.from) * k); break;
+        case TweenProperty::Tint: m.target->setTweenTint(m.tween->fromTint.lerp(m.tween->toTint, k)); break;
         }
     }
 }
@@ -144,7 +144,7 @@ void TweenEngine::advance(double dt) {
         if (tw == nullptr) continue;
         now_ = std::max(now_, e.time);
         if (e.kind == EventKind::Start) {
-            beginTween(*tw);
+            beginTween(e.target, *tw);
         } else {
             finishTween(e.target);
         }

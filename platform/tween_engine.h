@@ -83,19 +83,30 @@ public:
     std::size_t activeTweens() const;
 
 private:
+    // Everything about one target's tween that the per-frame pass does not read.
     struct Tween {
-        TweenTarget* target;
         TweenProperty property;
         double to;
         ColorTransform toTint;
-        double from = 0;
         ColorTransform fromTint;
         double startTime;
         double duration;
-        bool started = false;
         std::uint64_t sequence;
         std::function<void()> done;
+        std::size_t motion = kWaiting;  // its entry in motions_ once started
     };
+    // What the per-frame pass reads of a started tween, packed densely so that the pass
+    // walks one compact array instead of hopping through the completions and tints.
+    struct Motion {
+        TweenTarget* target;
+        TweenProperty property;
+        double from;
+        double to;
+        double startTime;
+        double duration;
+        Tween* tween;  // its tint endpoints, read only by tint tweens
+    };
+    static constexpr std::size_t kWaiting = ~std::size_t{0};
     enum class EventKind { Start, End };
     struct Event {
         double time;
@@ -114,20 +125,19 @@ private:
     };
 
     Tween* liveTween(const Event& e);
-    void beginTween(Tween& tw);
+    void beginTween(TweenTarget* target, Tween& tw);
     void finishTween(TweenTarget* target);
     void applyRunning(double t);
     void applyFrames(double t);
     void removeTween(TweenTarget* target);
-    void pushEvent(const Tween& tw, EventKind kind, double time);
     void wakeIfIdle(bool wasBusy);
 
     double now_ = 0;
     std::uint64_t sequence_ = 0;
-    // The replacement rule leaves at most one tween per target: a dense list for the
-    // per-frame pass and an index for lookups.
-    std::vector<Tween> tweens_;
-    std::unordered_map<TweenTarget*, std::size_t> index_;
+    // The replacement rule leaves at most one tween per target. Node-based, so a tween
+    // stays where it is while completions start others.
+    std::unordered_map<TweenTarget*, Tween> tweens_;
+    std::vector<Motion> motions_;
     std::priority_queue<Event, std::vector<Event>, std::greater<Event>> events_;
     std::vector<FramePlay> frames_;
     std::function<void()> wake_;

@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -59,6 +60,9 @@ public:
     Http(const Config& config, Deliver deliver, LogSink log);
 
     const Config& config() const { return config_; }
+    // httplib listens with a backlog of 5: a burst of clients would wait out SYN retries
+    // (seconds) instead of being answered, 503 if need be, at once.
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
 private:
     bool process_and_close_socket(socket_t sock) override;
@@ -177,6 +181,7 @@ int ShareServer::bind() {
     if (port <= 0) {
         throw std::runtime_error("cannot listen on " + listen.host + ":" + std::to_string(listen.port));
     }
+    http_->widenBacklog();
     return port;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/qt/qt_store.h"
+#include "profile/profile_store.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     }
     try {
         lumesca::QtStoreProvider stores(argv[1]);
-        auto store = stores.open("myMakeupProfile");
+        auto store = stores.open(lumesca::profile::kStoreName);
         mark("save begins\n");
         store->clear();
         store->setNumber("profileType", std::stoi(argv[2]));

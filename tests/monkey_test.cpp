@@ -8,20 +8,15 @@
 namespace lumesca {
 namespace {
 
-using test::MonkeySetup;
+using test::MonkeyCase;
 
 constexpr std::size_t kEvents = 20000;
-
-struct MonkeyCase {
-    unsigned number;
-    MonkeySetup setup;
-};
 
 class Monkey : public testing::TestWithParam<MonkeyCase> {};
 
 TEST_P(Monkey, KeepsEveryInvariant) {
     const MonkeyCase& c = GetParam();
-    const std::string report = test::runMonkeyCase(c.number, c.setup, kEvents);
+    const std::string report = test::runMonkeyCase(c, kEvents);
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -31,9 +26,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Monkey,
                          testing::Values(MonkeyCase{1, {.arm = true, .storedProfile = false}},
                                          MonkeyCase{2, {.arm = true, .storedProfile = true}},
                                          MonkeyCase{3, {.arm = false, .storedProfile = true}}),
-                         [](const testing::TestParamInfo<MonkeyCase>& info) {
-                             return "Case" + std::to_string(info.param.number);
-                         });
+                         [](const auto& info) { return test::monkeyCaseName(info.param); });
 
 }  // namespace
 }  // namespace lumesca

@@ -5,8 +5,9 @@ LUMESCA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcurl4-openssl-dev
   fonts-lato python3 python3-aiosmtpd
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick strace
   desktop-file-utils appstream dpkg-dev file
+  clang-14 libclang-rt-14-dev wrk
 )
 
 # Installs whatever of the list is missing (needs root or sudo the first time).

@@ -32,6 +32,9 @@ QNetworkRequest formRequest(const std::string& url, int idleTimeoutMs) {
     QNetworkRequest request(QUrl(QString::fromStdString(url)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     request.setTransferTimeout(idleTimeoutMs);
+    // A redirect is an answer like any other: following it would post the form again,
+    // the user's address with it, wherever the answer points.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 

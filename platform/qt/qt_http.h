@@ -6,7 +6,8 @@
 namespace lumesca {
 
 // Form posts over QNetworkAccessManager. A request ends with an error when nothing
-// arrives for `idleTimeoutMs` or when it has run for `totalTimeoutMs`.
+// arrives for `idleTimeoutMs` or when it has run for `totalTimeoutMs`. A redirect is
+// the answer (its status), never followed.
 // `done` runs exactly once per request on the app thread, unless the client is destroyed
 // first: pending requests are then aborted without calling back into a torn-down app.
 class QtHttpClient : public HttpClient {

@@ -1,5 +1,7 @@
 #include "tests/support/monkey.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,8 +17,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/qt/scene_access.h"
 #include "profile/profile_store.h"
@@ -28,6 +30,7 @@ namespace {
 using Kind = MonkeyEvent::Kind;
 
 constexpr std::size_t kHugeInput = 2;  // index of the 10 MB address in monkeyInputs()
+// An entry holding more than this is typed over next (the user undoes the mistake).
 constexpr std::size_t kHugeInputLimit = 1 << 20;
 constexpr const char* kEntry = "app/shareMC/emailAddress";
 
@@ -41,8 +44,16 @@ struct Weighted {
 // Per thousand events. A new run of the app (a restart, or a deactivation that quits)
 // loads the scene again and costs as much as a hundred other events.
 constexpr std::array<Weighted, 10> kEventWeights{{
-    {Kind::Tap, 440},     {Kind::Drag, 30},      {Kind::Key, 120},   {Kind::Swipe, 40}, {Kind::Type, 80},
-    {Kind::Activate, 15}, {Kind::Deactivate, 4}, {Kind::Answer, 40}, {Kind::Wait, 229}, {Kind::Restart, 2},
+    {Kind::Tap, 440},
+    {Kind::Drag, 30},
+    {Kind::Key, 120},
+    {Kind::Swipe, 40},
+    {Kind::Type, 80},
+    {Kind::Activate, 15},
+    {Kind::Deactivate, 4},
+    {Kind::Answer, 40},
+    {Kind::Wait, 229},
+    {Kind::Restart, 2},
 }};
 
 // Points and times on a grid that prints exactly.
@@ -73,7 +84,9 @@ Kind randomKind(std::mt19937& random) {
 // Mostly short waits (taps during animations), now and then long enough for a sequence.
 double randomWait(std::mt19937& random) {
     const double roll = uniform(random, 0, 1);
-    const double seconds = roll < 0.6 ? uniform(random, 0, 0.3) : roll < 0.9 ? uniform(random, 0.3, 2) : uniform(random, 2, 6);
+    const double seconds = roll < 0.6   ? uniform(random, 0, 0.3)
+                           : roll < 0.9 ? uniform(random, 0.3, 2)
+                                        : uniform(random, 2, 6);
     return onGrid(seconds, 0.001);
 }
 
@@ -140,12 +153,17 @@ MonkeyEvent randomType(std::mt19937& random, const std::string& current, bool hu
 
 // ---- invariants -------------------------------------------------------------------------
 
+// internetMode is left out: the product link sets it beside the looks family's flag.
 std::string familyFlags(const makeupApp_proto& app) {
     const std::array<std::pair<const char*, bool>, 9> flags{{
-        {"setupModeIsOn", app.setupModeIsOn}, {"isMainMenuOn", app.isMainMenuOn},
-        {"isColorMenuOn", app.isColorMenuOn}, {"isColorDetailsOn", app.isColorDetailsOn},
-        {"isFaceChartOn", app.isFaceChartOn}, {"isShareMenuOn", app.isShareMenuOn},
-        {"isLookMenuOn", app.isLookMenuOn},   {"isTipMenuOn", app.isTipMenuOn},
+        {"setupModeIsOn", app.setupModeIsOn},
+        {"isMainMenuOn", app.isMainMenuOn},
+        {"isColorMenuOn", app.isColorMenuOn},
+        {"isColorDetailsOn", app.isColorDetailsOn},
+        {"isFaceChartOn", app.isFaceChartOn},
+        {"isShareMenuOn", app.isShareMenuOn},
+        {"isLookMenuOn", app.isLookMenuOn},
+        {"isTipMenuOn", app.isTipMenuOn},
         {"isKitMenuOn", app.isKitMenuOn},
     }};
     std::string set;
@@ -198,32 +216,45 @@ std::string storedObject(const QJsonObject& o) {
 // The data directory holds the profile and nothing else: no leftover, nothing set aside.
 std::string storedProfile(const std::string& dataDir) {
     const QString storeFile = QString(profile::kStoreName) + ".json";
-    for (const QString& name : QDir(QString::fromStdString(dataDir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+    for (const QString& name :
+         QDir(QString::fromStdString(dataDir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         if (name != storeFile) return "store: unexpected file " + name.toStdString() + " in the data directory";
     QFile file(QString::fromStdString(dataDir) + "/" + storeFile);
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly)) return "store: the profile file cannot be read";
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return "store: the profile file is not a JSON object";
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return "store: the profile file is not a JSON object";
     return storedObject(doc.object());
 }
 
 std::string invariants(AppFixture& f) {
-    for (const std::string& problem : {familyFlags(f.app()), pictureHolders(f.scene()), transparencies(f.scene().root()),
-                                       storedProfile(f.dataDir())})
+    for (const std::string& problem : {familyFlags(f.app()), pictureHolders(f.scene()),
+                                       transparencies(f.scene().root()), storedProfile(f.dataDir())})
         if (!problem.empty()) return problem;
     return {};
 }
 
 // ---- a note on the way out when the process crashes -------------------------------------
 
-char crashNote[128];
-std::size_t crashNoteLength = 0;
+// A crash cannot be shrunk in the process it kills: the note names the case, the event
+// and the events just before it, written ahead so that the handler only copies bytes.
+constexpr std::size_t kNotedEvents = 12;
+constexpr std::size_t kNoteLine = 160;
+char crashHeader[96];
+char crashEvents[kNotedEvents][kNoteLine];
+std::size_t crashEventCount = 0;  // 0: no case running
 struct sigaction previousActions[NSIG];
 
+void writeText(const char* text) { (void)!::write(STDERR_FILENO, text, std::strlen(text)); }
+
 extern "C" void writeCrashNote(int signal) {
-    if (crashNoteLength > 0) (void)!::write(STDERR_FILENO, crashNote, crashNoteLength);
+    if (crashEventCount > 0) {
+        writeText(crashHeader);
+        const std::size_t first = crashEventCount > kNotedEvents ? crashEventCount - kNotedEvents : 0;
+        for (std::size_t i = first; i < crashEventCount; ++i) writeText(crashEvents[i % kNotedEvents]);
+    }
     // The earlier handler (the sanitizer's, or the default) takes over from here.
     sigaction(signal, &previousActions[signal], nullptr);
 }
@@ -233,16 +264,18 @@ void installCrashNote() {
         struct sigaction action {};
         action.sa_handler = writeCrashNote;
         sigemptyset(&action.sa_mask);
-        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, &previousActions[signal]);
+        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            sigaction(signal, &action, &previousActions[signal]);
         return true;
     }();
     (void)installed;
 }
 
-void noteEvent(unsigned caseNumber, std::size_t index) {
-    const int n = std::snprintf(crashNote, sizeof crashNote, "\nmonkey: case %u crashed in event %zu\n", caseNumber,
-                                index + 1);
-    crashNoteLength = n > 0 ? static_cast<std::size_t>(n) : 0;
+void noteEvent(unsigned caseNumber, std::size_t index, const MonkeyEvent& event) {
+    std::snprintf(crashHeader, sizeof crashHeader, "\nmonkey: case %u crashed in event %zu, after these:\n", caseNumber,
+                  index + 1);
+    std::snprintf(crashEvents[index % kNotedEvents], kNoteLine, "  %zu. %s\n", index + 1, event.describe().c_str());
+    crashEventCount = index + 1;
 }
 
 std::string problemKind(const std::string& problem) { return problem.substr(0, problem.find(':')); }
@@ -259,7 +292,14 @@ const char* keyName(DeviceKey key) {
 
 }  // namespace
 
-// ---- events -----------------------------------------------------------------------------
+// ---- cases and events -------------------------------------------------------------------
+
+void PrintTo(const MonkeyCase& c, std::ostream* out) {
+    *out << "case " << c.number << (c.setup.arm ? ", ARM" : ", not ARM")
+         << (c.setup.storedProfile ? ", profile stored" : ", first run");
+}
+
+std::string monkeyCaseName(const MonkeyCase& c) { return "Case" + std::to_string(c.number); }
 
 std::string MonkeyEvent::describe() const {
     std::ostringstream out;
@@ -306,7 +346,6 @@ const std::vector<MonkeyInput>& monkeyInputs() {
 void MonkeyHttp::postForm(const std::string& /*url*/, const FormVariables& vars,
                           std::function<void(const HttpResult&)> done) {
     (void)encodeForm(vars);
-    ++sent_;
     pending_.push_back(std::move(done));
 }
 
@@ -440,54 +479,80 @@ std::optional<MonkeyFailure> replayMonkey(const MonkeySetup& setup, const std::v
     return std::nullopt;
 }
 
+namespace {
+
+// Consecutive waits as one: the clock gives the same values either way.
+std::vector<MonkeyEvent> mergedWaits(const std::vector<MonkeyEvent>& events) {
+    std::vector<MonkeyEvent> merged;
+    for (const MonkeyEvent& e : events) {
+        if (e.kind == Kind::Wait && !merged.empty() && merged.back().kind == Kind::Wait) {
+            merged.back().seconds = onGrid(merged.back().seconds + e.seconds, 0.001);
+        } else {
+            merged.push_back(e);
+        }
+    }
+    return merged;
+}
+
+}  // namespace
+
 std::vector<MonkeyEvent> shrinkMonkey(const MonkeySetup& setup, std::vector<MonkeyEvent> events, double budgetSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(budgetSeconds);
     const auto first = replayMonkey(setup, events);
     if (!first) return events;
     const std::string kind = problemKind(first->problem);
     events.resize(first->eventIndex + 1);
-    // Without the events in [at, at + length): kept when it still fails the same way.
-    auto dropped = [&](std::size_t at, std::size_t length) {
-        std::vector<MonkeyEvent> candidate(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(at));
-        candidate.insert(candidate.end(), events.begin() + static_cast<std::ptrdiff_t>(std::min(at + length, events.size())),
-                         events.end());
+    // Kept, up to its failing event, when it still fails the same way.
+    auto kept = [&](std::vector<MonkeyEvent> candidate) {
         const auto failure = replayMonkey(setup, candidate);
         if (!failure || problemKind(failure->problem) != kind) return false;
         candidate.resize(failure->eventIndex + 1);
         events = std::move(candidate);
         return true;
     };
-    for (std::size_t length = std::max<std::size_t>(1, events.size() / 2);; length = std::max<std::size_t>(1, length / 2)) {
+    // Without the events in [at, at + length).
+    auto dropped = [&](std::size_t at, std::size_t length) {
+        std::vector<MonkeyEvent> candidate(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(at));
+        candidate.insert(candidate.end(),
+                         events.begin() + static_cast<std::ptrdiff_t>(std::min(at + length, events.size())),
+                         events.end());
+        return kept(std::move(candidate));
+    };
+    kept(mergedWaits(events));
+    for (std::size_t length = std::max<std::size_t>(1, events.size() / 2);;
+         length = std::max<std::size_t>(1, length / 2)) {
         for (std::size_t at = 0; at < events.size() && std::chrono::steady_clock::now() < deadline;)
             if (!dropped(at, length)) at += length;
         if (length == 1 || std::chrono::steady_clock::now() >= deadline) break;
     }
+    kept(mergedWaits(events));
     return events;
 }
 
-std::string runMonkeyCase(unsigned caseNumber, const MonkeySetup& setup, std::size_t count, double shrinkBudgetSeconds) {
-    std::mt19937 random(caseNumber);
+std::string runMonkeyCase(const MonkeyCase& c, std::size_t count, double shrinkBudgetSeconds) {
+    std::mt19937 random(c.number);
     std::vector<MonkeyEvent> events;
     events.reserve(count);
     std::optional<MonkeyFailure> failure;
     {
-        MonkeyRun run(setup);
+        MonkeyRun run(c.setup);
         for (std::size_t i = 0; i < count && !failure; ++i) {
             events.push_back(run.randomEvent(random));
-            noteEvent(caseNumber, i);
+            noteEvent(c.number, i, events.back());
             if (std::string problem = run.step(events.back()); !problem.empty()) failure = MonkeyFailure{i, problem};
         }
     }
-    crashNoteLength = 0;
+    crashEventCount = 0;
     if (!failure) return {};
     std::ostringstream report;
-    report << "monkey case " << caseNumber << " (" << (setup.arm ? "ARM" : "x86_64")
-           << (setup.storedProfile ? ", profile stored" : ", first run") << "): after event " << failure->eventIndex + 1
-           << " of " << count << ": " << failure->problem << "\n";
-    const std::vector<MonkeyEvent> shortest = shrinkMonkey(setup, events, shrinkBudgetSeconds);
-    const auto again = replayMonkey(setup, shortest);
+    report << "monkey ";
+    PrintTo(c, &report);
+    report << ": after event " << failure->eventIndex + 1 << " of " << count << ": " << failure->problem << "\n";
+    const std::vector<MonkeyEvent> shortest = shrinkMonkey(c.setup, events, shrinkBudgetSeconds);
+    const auto again = replayMonkey(c.setup, shortest);
     report << "shortest event list found, " << shortest.size() << " events"
-           << (again ? ", which ends in: " + again->problem : std::string(", which no longer fails on its own")) << "\n";
+           << (again ? ", which ends in: " + again->problem : std::string(", which no longer fails on its own"))
+           << "\n";
     for (std::size_t i = 0; i < shortest.size(); ++i) report << "  " << i + 1 << ". " << shortest[i].describe() << "\n";
     return report.str();
 }

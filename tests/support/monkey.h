@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,13 +21,13 @@ struct MonkeyEvent {
     double toX = 0, toY = 0;  // Drag: where it comes up
     std::string aimedAt;      // Tap: the element chosen, for the report ("" for a random point)
     DeviceKey key = DeviceKey::Other;
-    int offset = 0;           // Swipe: -1 left, +1 right
-    std::size_t input = 0;    // Type: index into monkeyInputs()
-    bool replace = false;     // Type: everything in the entry is selected first
-    bool inputMethod = false; // Type: committed by the input method rather than as a key press
-    bool answerOk = true;     // Answer: the oldest pending share request succeeds or fails
-    double seconds = 0;       // Wait
-    bool arm = true;          // Restart: the new run reports the architecture "ARM"
+    int offset = 0;            // Swipe: -1 left, +1 right
+    std::size_t input = 0;     // Type: index into monkeyInputs()
+    bool replace = false;      // Type: everything in the entry is selected first
+    bool inputMethod = false;  // Type: committed by the input method rather than as a key press
+    bool answerOk = true;      // Answer: the oldest pending share request succeeds or fails
+    double seconds = 0;        // Wait
+    bool arm = true;           // Restart: the new run reports the architecture "ARM"
 
     // One line in the headless script's words where there is one ("tapat 240 400").
     std::string describe() const;
@@ -45,6 +46,15 @@ struct MonkeySetup {
     bool storedProfile = false;  // a completed profile is stored before the first start
 };
 
+// One numbered case of a monkey test: the number starts its random stream.
+struct MonkeyCase {
+    unsigned number;
+    MonkeySetup setup;
+};
+void PrintTo(const MonkeyCase& c, std::ostream* out);
+// "Case7", for test names.
+std::string monkeyCaseName(const MonkeyCase& c);
+
 // A share client that answers only when told to; every form is encoded as the real
 // client would encode it.
 class MonkeyHttp : public HttpClient {
@@ -54,11 +64,9 @@ public:
     void answerOldest(bool ok);
     // A new run of the app: the requests of the ended one never answer.
     void dropPending() { pending_.clear(); }
-    std::size_t sent() const { return sent_; }
 
 private:
     std::vector<std::function<void(const HttpResult&)>> pending_;
-    std::size_t sent_ = 0;
 };
 
 // The app under a monkey: the real controller and scene on the virtual clock.
@@ -91,12 +99,10 @@ struct MonkeyFailure {
 std::optional<MonkeyFailure> replayMonkey(const MonkeySetup& setup, const std::vector<MonkeyEvent>& events);
 // A shorter list that still fails the same way: the failing prefix, then events dropped
 // greedily, for at most `budgetSeconds` of replays.
-std::vector<MonkeyEvent> shrinkMonkey(const MonkeySetup& setup, std::vector<MonkeyEvent> events,
-                                      double budgetSeconds);
-// Case `caseNumber`: `count` events from a std::mt19937 started at the case number.
-// Empty when every invariant held; otherwise the case number, the problem and the
-// shortest event list found that repeats it.
-std::string runMonkeyCase(unsigned caseNumber, const MonkeySetup& setup, std::size_t count,
-                          double shrinkBudgetSeconds = 60);
+std::vector<MonkeyEvent> shrinkMonkey(const MonkeySetup& setup, std::vector<MonkeyEvent> events, double budgetSeconds);
+// `count` events from a std::mt19937 started at the case number. Empty when every
+// invariant held; otherwise the case number, the problem and the shortest event list
+// found that repeats it.
+std::string runMonkeyCase(const MonkeyCase& c, std::size_t count, double shrinkBudgetSeconds = 60);
 
 }  // namespace lumesca::test
