@@ -31,6 +31,7 @@ constexpr const char* kSceneFile = ":/scene/scene.json";
 struct Options {
     QString script, tour, gallery;
     double scale = 1;
+    bool exitAfterFirstFrame = false;
     SettingsSource settings;
     bool headless() const { return !script.isEmpty() || !tour.isEmpty() || !gallery.isEmpty(); }
 };
@@ -46,6 +47,8 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     parser.addOption({"script", "Play a headless script.", "FILE"});
     parser.addOption({"tour", "Walk through every screen headless, one screenshot each.", "DIR"});
     parser.addOption({"gallery", "Render every screen of the scene on its own, as drawn.", "DIR"});
+    parser.addOption({"exit-after-first-frame",
+                      "Window mode: quit once the window has drawn its first frame (for start-up measurements)."});
     parser.addOption({"scale", "Device pixels per scene unit for screenshots.", "N", "1"});
     for (const auto& [option, key] : kSettingOptions) {
         parser.addOption({option, QString("Setting %1.").arg(key), "VALUE"});
@@ -59,6 +62,7 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     o.script = parser.value("script");
     o.tour = parser.value("tour");
     o.gallery = parser.value("gallery");
+    o.exitAfterFirstFrame = parser.isSet("exit-after-first-frame");
     bool ok = false;
     o.scale = parser.value("scale").toDouble(&ok);
     if (!ok || o.scale <= 0 || o.scale > 8) {
@@ -83,7 +87,7 @@ struct Session {
         : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), realAnalytics(settings.analyticsUrl) {}
 };
 
-int runWindow(Session& s) {
+int runWindow(Session& s, bool exitAfterFirstFrame) {
     QtBrowser browser;
     QtLifecycle lifecycle(s.settings.architecture);
     WindowInput input;
@@ -91,6 +95,7 @@ int runWindow(Session& s) {
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
+    if (exitAfterFirstFrame) window.quitAfterFirstFrame();
     window.show();
     // The app starts on the scene's first shown frame.
     QTimer::singleShot(0, [&] { app.initApp(s.scene->root()); });
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
     }
     Session session(std::move(scene), std::move(settings));
     try {
-        return o.headless() ? runHeadless(o, session) : runWindow(session);
+        return o.headless() ? runHeadless(o, session) : runWindow(session, o.exitAfterFirstFrame);
     } catch (const SceneError& e) {
         std::fprintf(stderr, "lumesca: %s\n", e.what());
         return kUsageError;

@@ -1,5 +1,6 @@
 #include "platform/qt/window.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -99,6 +100,8 @@ void PhoneWindow::keyPressEvent(QKeyEvent* event) {
 void PhoneWindow::paintEvent(QPaintEvent* event) {
     ++framesDrawn_;
     QGraphicsView::paintEvent(event);
+    // Queued, so the frame reaches the screen before the loop ends.
+    if (quitAfterFirstFrame_) QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 }  // namespace lumesca

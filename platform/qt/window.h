@@ -29,6 +29,8 @@ public:
     PhoneWindow(Scene& scene, WindowInput& input);
     static DeviceKey deviceKeyFor(int qtKey);
     int framesDrawn() const { return framesDrawn_; }
+    // Quits the application once the first frame is drawn (start-up measurements).
+    void quitAfterFirstFrame() { quitAfterFirstFrame_ = true; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -44,6 +46,7 @@ private:
     WindowInput& input_;
     QPointF pressAt_;
     int framesDrawn_ = 0;
+    bool quitAfterFirstFrame_ = false;
 };
 
 }  // namespace lumesca
