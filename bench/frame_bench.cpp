@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bench/timing.h"
+#include "looks/slots.h"
 #include "platform/qt/scene_access.h"
 #include "platform/scene.h"
 
@@ -27,13 +28,19 @@ void setUpSlide(lumesca::Scene& scene) {
     }
 }
 
-void slide(lumesca::Scene& scene, bool outward) {
+// With `tinting`, the palette's swatches change colour all through the slide, as when it opens.
+void slide(lumesca::Scene& scene, bool outward, bool tinting) {
     lumesca::TweenEngine& tweens = scene.tweens();
     tweens.tweenX(scene.require("app/lookMenu"), outward ? -480 : 0, 0.5);
     tweens.tweenX(scene.require("app/makeupPalete"), outward ? 0 : 480, 0.5);
+    if (!tinting) return;
+    for (const lumesca::looks::Slot& slot : lumesca::looks::slots()) {
+        lumesca::Element& swatch = scene.require(std::string("app/makeupPalete/") + slot.swatchElement);
+        tweens.tweenTint(swatch, lumesca::ColorTransform::tint(outward ? 0xc04060 : 0x60a0c0), 0.5);
+    }
 }
 
-std::vector<double> frameTimes(lumesca::Scene& scene, double scale) {
+std::vector<double> frameTimes(lumesca::Scene& scene, double scale, bool tinting = false) {
     QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
     QGraphicsScene& graphics = lumesca::graphicsSceneOf(scene);
     scene.require("app/lookMenu").setX(0);
@@ -41,7 +48,7 @@ std::vector<double> frameTimes(lumesca::Scene& scene, double scale) {
     bool outward = true;
     return lumesca::bench::sample(kFrames, [&] {
         if (!scene.tweens().busy()) {
-            slide(scene, outward);
+            slide(scene, outward, tinting);
             outward = !outward;
         }
         scene.tweens().advance(kFrame);
@@ -77,6 +84,11 @@ int main(int argc, char** argv) {
         lumesca::bench::report("slide_frame_p50_" + s + "_vs_floor", p50 / floor);
         lumesca::bench::report("slide_frame_p99_" + s + "_vs_floor", p99 / floor);
         lumesca::bench::report("slide_frame_p99_" + s + "_vs_60hz_budget", p99 / kBudget60Hz);
+        const auto tinted = frameTimes(*scene, scale, true);
+        lumesca::bench::report("slide_tinting_frame_p50_" + s + "_vs_untinted",
+                               lumesca::bench::percentile(tinted, 0.5) / p50);
+        lumesca::bench::report("slide_tinting_frame_p99_" + s + "_vs_untinted",
+                               lumesca::bench::percentile(tinted, 0.99) / p99);
     }
     return 0;
 }

@@ -31,7 +31,7 @@ namespace {
 constexpr int kStartRuns = 9;
 constexpr int kIdleSeconds = 10;
 constexpr double kCpuResolution = 1e-3;  // an idle process may use less than this
-constexpr int kSettleMs = 4000;  // longer than the launch fade and the main menu's entrance
+constexpr int kSettleMs = 8000;  // longer than the splash, the launch fade and the main menu sliding in
 
 struct ChildResult {
     double seconds = 0;

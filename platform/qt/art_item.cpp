@@ -94,13 +94,32 @@ QPixmap ArtItem::untinted(double scale) const {
 const QPixmap& ArtItem::pixmapAt(double scale) {
     if (!pixmap_.isNull() && scale == pixmapScale_) return pixmap_;
     pixmapScale_ = scale;
-    pixmap_ = untinted(scale);
-    if (!ct_.isIdentity()) {
-        QImage image = pixmap_.toImage();
-        applyColorTransform(image, ct_);
-        pixmap_ = QPixmap::fromImage(std::move(image));
+    const QPixmap& untinted = untintedAt(scale);
+    if (ct_.isIdentity()) {
+        pixmap_ = untinted;
+    } else {
+        retint(untinted.toImage());
     }
     return pixmap_;
+}
+
+// Into the pixels of the last tinting, once the pixmap lets go of them: a tint tween
+// re-tints every frame, and a fresh image each time would cost an allocation and a copy.
+void ArtItem::retint(const QImage& untinted) {
+    pixmap_ = QPixmap();
+    if (tinted_.size() != untinted.size() || tinted_.format() != untinted.format()) {
+        tinted_ = QImage(untinted.size(), untinted.format());
+    }
+    applyColorTransform(untinted, tinted_, ct_);
+    pixmap_ = QPixmap::fromImage(tinted_);
+}
+
+const QPixmap& ArtItem::untintedAt(double scale) {
+    if (untinted_.isNull() || scale != untintedScale_) {
+        untinted_ = untinted(scale);
+        untintedScale_ = scale;
+    }
+    return untinted_;
 }
 
 std::optional<QRect> ArtItem::devicePixels(const QTransform& device) const {
@@ -113,9 +132,11 @@ std::optional<QRect> ArtItem::devicePixels(const QTransform& device) const {
     return QRect(topLeft, pixmapSize(quantizedScale(device)));
 }
 
-bool ArtItem::paintsOpaque(const QTransform& device) const {
-    return !multiply_ && cacheMode() == NoCache && !pixmap_.isNull() && !pixmap_.hasAlphaChannel() &&
-           pixmapScale_ == quantizedScale(device) && effectiveOpacity() >= 1.0;
+// A colour transform keeps alpha, so the untinted pixels tell.
+bool ArtItem::paintsOpaque(const QTransform& device) {
+    if (multiply_ || cacheMode() != NoCache || effectiveOpacity() < 1.0) return false;
+    const double scale = quantizedScale(device);
+    return scale > 0 && !untintedAt(scale).hasAlphaChannel();
 }
 
 void ArtItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

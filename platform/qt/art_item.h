@@ -26,13 +26,16 @@ public:
     // The device pixels the art paints through `device` (item to device), when it paints
     // them as an unscaled blit.
     std::optional<QRect> devicePixels(const QTransform& device) const;
-    // Whether it paints every one of those pixels opaquely, as far as its last drawing shows.
-    bool paintsOpaque(const QTransform& device) const;
+    // Whether it paints every one of those pixels opaquely. Renders the art if need be, so
+    // that it hides what lies below from its first frame on: ask only of art to be drawn.
+    bool paintsOpaque(const QTransform& device);
     // Entirely covered by opaque art above: skipped until uncovered.
     void setCovered(bool covered) { covered_ = covered; }
 
 private:
     const QPixmap& pixmapAt(double scale);
+    const QPixmap& untintedAt(double scale);
+    void retint(const QImage& untinted);
     QPixmap untinted(double scale) const;
     QString untintedKey(double scale) const;
     QSize pixmapSize(double scale) const;
@@ -45,6 +48,11 @@ private:
     bool covered_ = false;
     QPixmap pixmap_;
     double pixmapScale_ = 0;
+    // Kept with the item: a tint tween re-tints from these pixels every frame, and the
+    // shared cache's evictions must not make the SVG render again mid-transition.
+    QPixmap untinted_;
+    double untintedScale_ = 0;
+    QImage tinted_;  // the pixels of pixmap_ while tinted
 };
 
 }  // namespace lumesca

@@ -6,8 +6,7 @@
 
 namespace lumesca {
 
-void applyColorTransform(QImage& image, const ColorTransform& ct) {
-    if (ct.isIdentity() || image.depth() != 32) return;
+void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& ct) {
     // Per channel, in 1/256 units: the scaled channel value and the offset weighed by alpha.
     std::array<std::array<int, 256>, 3> scaled{}, lifted{};
     for (int c = 0; c < 3; ++c) {
@@ -19,13 +18,20 @@ void applyColorTransform(QImage& image, const ColorTransform& ct) {
     const auto channel = [&](int c, int value, int alpha) {
         return std::clamp((scaled[c][value] + lifted[c][alpha] + 128) >> 8, 0, alpha);
     };
-    for (int y = 0; y < image.height(); ++y) {
-        auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = px[x];
+    // Art is mostly runs of one colour: a pixel like the one before costs no arithmetic.
+    QRgb lastIn = 0, lastOut = 0;
+    const int width = from.width(), height = from.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(to.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = in[x];
             const int a = qAlpha(p);
-            if (a == 0) continue;
-            px[x] = qRgba(channel(0, qRed(p), a), channel(1, qGreen(p), a), channel(2, qBlue(p), a), a);
+            if (a != 0 && p != lastIn) {
+                lastIn = p;
+                lastOut = qRgba(channel(0, qRed(p), a), channel(1, qGreen(p), a), channel(2, qBlue(p), a), a);
+            }
+            out[x] = a == 0 ? p : lastOut;
         }
     }
 }

@@ -6,9 +6,10 @@
 
 namespace lumesca {
 
-// Applies a colour transform to 32-bit premultiplied pixels, alpha unchanged:
-// rgb' = rgb * mult + offset * alpha, so transparent pixels stay transparent.
-void applyColorTransform(QImage& image, const ColorTransform& ct);
+// Writes 32-bit premultiplied pixels through a colour transform into `to` (same size and
+// format as `from`), alpha unchanged: rgb' = rgb * mult + offset * alpha, so transparent
+// pixels stay transparent.
+void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& ct);
 
 // The colour transform applied to one opaque colour.
 QColor transformedColor(const QColor& color, const ColorTransform& ct);
