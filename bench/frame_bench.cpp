@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstring>
 
+#include "bench/frame_floor.h"
 #include "bench/timing.h"
 #include "looks/slots.h"
 #include "platform/qt/scene_access.h"
@@ -57,17 +57,6 @@ std::vector<double> frameTimes(lumesca::Scene& scene, double scale, bool tinting
     });
 }
 
-double copyFloor(double scale) {
-    QImage from(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
-    from.fill(Qt::white);
-    QImage to(from.size(), from.format());
-    const auto samples = lumesca::bench::sample(kFrames, [&] {
-        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
-        asm volatile("" ::: "memory");
-    });
-    return lumesca::bench::median(samples);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +66,7 @@ int main(int argc, char** argv) {
     for (const double scale : {1.0, 3.0}) {
         frameTimes(*scene, scale);  // warm the caches of the tinted and drawn artwork
         const auto frames = frameTimes(*scene, scale);
-        const double floor = copyFloor(scale);
+        const double floor = lumesca::bench::frameCopyFloor(scale);
         const std::string s = "scale" + std::to_string(static_cast<int>(scale));
         const double p50 = lumesca::bench::percentile(frames, 0.5);
         const double p99 = lumesca::bench::percentile(frames, 0.99);

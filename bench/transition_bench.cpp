@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <cstring>
 
 #include "app/headless.h"
 #include "app/tour.h"
+#include "bench/frame_floor.h"
 #include "bench/timing.h"
 #include "platform/qt/qt_store.h"
 #include "platform/qt/scene_access.h"
@@ -56,24 +56,13 @@ std::vector<double> tourFrames(double scale) {
     return times;
 }
 
-double copyFloor(double scale) {
-    QImage from(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
-    from.fill(Qt::white);
-    QImage to(from.size(), from.format());
-    const auto samples = lumesca::bench::sample(200, [&] {
-        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
-        asm volatile("" ::: "memory");
-    });
-    return lumesca::bench::median(samples);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     for (const double scale : {1.0, 3.0}) {
         const auto frames = tourFrames(scale);
-        const double floor = copyFloor(scale);
+        const double floor = lumesca::bench::frameCopyFloor(scale);
         const std::string s = "scale" + std::to_string(static_cast<int>(scale));
         const double p50 = lumesca::bench::percentile(frames, 0.5);
         const double p99 = lumesca::bench::percentile(frames, 0.99);
