@@ -35,7 +35,9 @@ bool fullyOpaque(const QImage& image) {
 ArtItem::ArtItem(SvgArt art) : art_(std::move(art)) {}
 
 // The pixmap lands on whole device pixels, up to one pixel past the art's own rectangle.
-QRectF ArtItem::boundingRect() const { return art_.rect.isEmpty() ? QRectF() : art_.rect.adjusted(-1, -1, 1, 1); }
+QRectF ArtItem::boundingRect() const { return artRect().isEmpty() ? QRectF() : artRect().adjusted(-1, -1, 1, 1); }
+
+const QRectF& ArtItem::artRect() const { return art_.document->placement(art_.elementId).rect; }
 
 void ArtItem::setAppearance(const ColorTransform& ct, bool multiply) {
     if (ct == ct_ && multiply == multiply_) return;
@@ -60,8 +62,8 @@ QString ArtItem::untintedKey(double scale) const {
 }
 
 QSize ArtItem::pixmapSize(double scale) const {
-    return QSize(static_cast<int>(std::ceil(art_.rect.width() * scale)),
-                 static_cast<int>(std::ceil(art_.rect.height() * scale)));
+    return QSize(static_cast<int>(std::ceil(artRect().width() * scale)),
+                 static_cast<int>(std::ceil(artRect().height() * scale)));
 }
 
 QPixmap ArtItem::untinted(double scale) const {
@@ -75,11 +77,11 @@ QPixmap ArtItem::untinted(double scale) const {
         QPainter p(&image);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         p.scale(scale, scale);
-        p.translate(-art_.rect.topLeft());
+        p.translate(-artRect().topLeft());
         if (art_.elementId.isEmpty()) {
-            art_.renderer->render(&p, art_.page);
+            art_.document->renderer().render(&p, art_.document->placement(art_.elementId).page);
         } else {
-            art_.renderer->render(&p, art_.elementId, art_.rect);
+            art_.document->renderer().render(&p, art_.elementId, artRect());
         }
     }
     // Opaque pixels in an opaque format blit as plain copies: full-screen backgrounds slide cheaply.
@@ -123,8 +125,8 @@ const QPixmap& ArtItem::untintedAt(double scale) {
 }
 
 std::optional<QRect> ArtItem::devicePixels(const QTransform& device) const {
-    if (art_.rect.isEmpty() || !isUnscaledBlit(device)) return std::nullopt;
-    const QPointF origin = device.map(art_.rect.topLeft());
+    if (artRect().isEmpty() || !isUnscaledBlit(device)) return std::nullopt;
+    const QPointF origin = device.map(artRect().topLeft());
     // Far off any device (or not a number): no whole-pixel position to blit to.
     constexpr double kFarOff = 1 << 24;
     if (!(std::abs(origin.x()) < kFarOff && std::abs(origin.y()) < kFarOff)) return std::nullopt;
@@ -144,7 +146,7 @@ void ArtItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     if (covered_ && cacheMode() == NoCache) return;
     const QTransform device = painter->deviceTransform();
     const double scale = quantizedScale(device);
-    if (art_.rect.isEmpty() || scale <= 0) return;
+    if (artRect().isEmpty() || scale <= 0) return;
     const QPixmap& pixmap = pixmapAt(scale);
 
     painter->save();
@@ -156,7 +158,7 @@ void ArtItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
         painter->setWorldTransform(QTransform::fromTranslate(pixels->x(), pixels->y()) * extra.inverted());
         painter->drawPixmap(0, 0, pixmap);
     } else {
-        painter->drawPixmap(art_.rect, pixmap, QRectF(pixmap.rect()));
+        painter->drawPixmap(artRect(), pixmap, QRectF(pixmap.rect()));
     }
     painter->restore();
 }

@@ -18,7 +18,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // Where the art draws, in item units: its hit area.
-    const QRectF& artRect() const { return art_.rect; }
+    // Measured on first use, which parses the SVG file.
+    const QRectF& artRect() const;
     // The transform and blend this art ends up with, its ancestors' included.
     void setAppearance(const ColorTransform& ct, bool multiply);
     void setCached(bool cached);

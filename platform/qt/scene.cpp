@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/qt/element_builder.h"
 #include "platform/qt/element_impl.h"
@@ -17,8 +20,16 @@ namespace lumesca {
 
 namespace {
 
-// Several full screens of pixmaps at three device pixels per unit.
-constexpr int kPixmapCacheKiB = 256 * 1024;
+// Items keep the renderings they show, so the shared cache only spares re-rendering art
+// that comes back: a few full screens at this device's scale are enough, more is only memory.
+int pixmapCacheKiB() {
+    constexpr int kScreens = 4;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpr = screen ? screen->devicePixelRatio() : 1.0;
+    const QSize pixels = screen ? screen->size() : QSize();
+    const double perScreen = std::max<double>(Scene::width * Scene::height, pixels.width() * pixels.height()) * dpr * dpr;
+    return static_cast<int>(std::min(perScreen * 4 * kScreens / 1024, 1024.0 * 1024));
+}
 
 // Later siblings lie on top of earlier ones, children on top of their parent; a container
 // is hit only through its children, and one that takes no taps lets them all through.
@@ -58,7 +69,7 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
     d.graphics.setSceneRect(0, 0, width, height);
     // Items move every frame and hit tests walk the element tree: an index would only cost.
     d.graphics.setItemIndexMethod(QGraphicsScene::NoIndex);
-    QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kPixmapCacheKiB));
+    QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), pixmapCacheKiB()));
     d.library = std::move(model.library);
     d.root = buildElement(*scene, model.root);
     d.base = std::make_unique<RootItem>([&d](const QTransform& sceneToDevice) { markCoveredArt(*d.root, sceneToDevice); });

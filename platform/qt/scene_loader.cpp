@@ -7,11 +7,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTransform>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/scene.h"
@@ -334,37 +337,55 @@ private:
     SvgArt art(const Fields& f) {
         SvgArt art;
         art.file = resolve(f.required("svg"));
-        art.renderer = renderer(art.file, f);
         art.elementId = f.string("id");
-        const QSvgRenderer& r = *art.renderer;
-        // Document units to the element's units: the view box fills the document's size.
-        const QRectF page(QPointF(0, 0), QSizeF(r.defaultSize()));
-        const QRectF viewBox = r.viewBoxF().isEmpty() ? page : r.viewBoxF();
-        const QTransform toPage = QTransform::fromTranslate(-viewBox.x(), -viewBox.y()) *
-                                  QTransform::fromScale(page.width() / viewBox.width(), page.height() / viewBox.height());
-        art.page = page;
-        if (art.elementId.isEmpty()) {
-            // Asked for no element in particular, the renderer measures what the whole document
-            // paints; as in any SVG viewer, nothing shows outside the document's own page.
-            const QRectF painted = toPage.mapRect(r.boundsOnElement(QString())) & page;
-            art.rect = painted.isEmpty() ? page : painted;
-        } else {
-            if (!r.elementExists(art.elementId)) {
-                f.fail("svg " + quoted(art.file) + " has no element with id " + quoted(art.elementId));
-            }
-            art.rect = (r.transformForElement(art.elementId) * toPage).mapRect(r.boundsOnElement(art.elementId));
+        SvgFile& svg = svgFile(art.file, f);
+        if (!art.elementId.isEmpty() && !ids(svg, f).contains(art.elementId)) {
+            f.fail("svg " + quoted(art.file) + " has no element with id " + quoted(art.elementId));
         }
+        art.document = svg.document;
         return art;
     }
 
-    std::shared_ptr<QSvgRenderer> renderer(const QString& file, const Fields& f) {
-        const auto it = renderers_.find(file);
-        if (it != renderers_.end()) return it->second;
+    // Checked at load with a light scan; the document itself parses on first paint.
+    struct SvgFile {
+        QString file;
+        std::shared_ptr<SvgDocument> document;
+        std::optional<QSet<QString>> ids;  // scanned when an element first asks for one
+    };
+
+    // Most art draws whole documents: their files are read only up to the root element.
+    SvgFile& svgFile(const QString& file, const Fields& f) {
+        const auto it = svgFiles_.find(file);
+        if (it != svgFiles_.end()) return it->second;
         if (!QFileInfo::exists(file)) f.fail("svg file not found: " + quoted(file));
-        auto r = std::make_shared<QSvgRenderer>(file);
-        if (!r->isValid()) f.fail("cannot read the svg file " + quoted(file));
-        renderers_.emplace(file, r);
-        return r;
+        scan(file, f, nullptr);
+        return svgFiles_.emplace(file, SvgFile{file, std::make_shared<SvgDocument>(file), std::nullopt}).first->second;
+    }
+
+    static const QSet<QString>& ids(SvgFile& svg, const Fields& f) {
+        if (!svg.ids) {
+            QSet<QString> found;
+            scan(svg.file, f, &found);
+            svg.ids = std::move(found);
+        }
+        return *svg.ids;
+    }
+
+    // With `ids`, reads the whole file and collects every element's id.
+    static void scan(const QString& file, const Fields& f, QSet<QString>* ids) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) f.fail("cannot read the svg file " + quoted(file));
+        QXmlStreamReader xml(&in);
+        bool sawSvg = false;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (!sawSvg && xml.name() != QLatin1String("svg")) break;
+            sawSvg = true;
+            if (ids == nullptr) break;
+            const QStringView id = xml.attributes().value(QLatin1String("id"));
+            if (!id.isEmpty()) ids->insert(id.toString());
+        }
+        if (!sawSvg || xml.hasError()) f.fail("cannot read the svg file " + quoted(file));
     }
 
     static void textFields(ElementModel& model, const Fields& f) {
@@ -393,7 +414,7 @@ private:
     QString topFile_;
     QDir base_;
     std::vector<QString> including_;
-    std::map<QString, std::shared_ptr<QSvgRenderer>> renderers_;
+    std::map<QString, SvgFile> svgFiles_;
 };
 
 }  // namespace

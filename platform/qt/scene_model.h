@@ -4,7 +4,9 @@
 #include <QRectF>
 #include <QString>
 #include <QSvgRenderer>
+#include <QTransform>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,13 +19,55 @@ namespace lumesca {
 // A checked scene file, ready to become elements any number of times: the root is built
 // once, library artwork at every instantiation.
 
+// One SVG file, parsed on first use: the first frame needs only a few of the files a scene
+// names, and parsing them all made most of the start-up time. Shared by every element using it.
+class SvgDocument {
+public:
+    struct Placement {
+        QRectF page;  // the whole document, in the element's own units
+        QRectF rect;  // what it paints there: its pixmap and hit area
+    };
+
+    explicit SvgDocument(QString file) : file_(std::move(file)) {}
+
+    QSvgRenderer& renderer() {
+        if (!renderer_) renderer_ = std::make_unique<QSvgRenderer>(file_);
+        return *renderer_;
+    }
+
+    const Placement& placement(const QString& elementId) {
+        const auto it = placements_.find(elementId);
+        if (it != placements_.end()) return it->second;
+        return placements_.emplace(elementId, measure(elementId)).first->second;
+    }
+
+private:
+    Placement measure(const QString& elementId) {
+        QSvgRenderer& r = renderer();
+        // Document units to the element's units: the view box fills the document's size.
+        const QRectF page(QPointF(0, 0), QSizeF(r.defaultSize()));
+        const QRectF viewBox = r.viewBoxF().isEmpty() ? page : r.viewBoxF();
+        const QTransform toPage = QTransform::fromTranslate(-viewBox.x(), -viewBox.y()) *
+                                  QTransform::fromScale(page.width() / viewBox.width(), page.height() / viewBox.height());
+        if (elementId.isEmpty()) {
+            // Asked for no element in particular, the renderer measures what the whole document
+            // paints; as in any SVG viewer, nothing shows outside the document's own page.
+            const QRectF painted = toPage.mapRect(r.boundsOnElement(QString())) & page;
+            return {page, painted.isEmpty() ? page : painted};
+        }
+        return {page, (r.transformForElement(elementId) * toPage).mapRect(r.boundsOnElement(elementId))};
+    }
+
+    QString file_;
+    std::unique_ptr<QSvgRenderer> renderer_;
+    std::map<QString, Placement> placements_;
+};
+
 // What an art element draws: a whole SVG document or one element of it.
 struct SvgArt {
-    std::shared_ptr<QSvgRenderer> renderer;  // one per file, shared by every element using it
+    std::shared_ptr<SvgDocument> document;
     QString file;
     QString elementId;  // empty: the whole document
-    QRectF page;        // the whole document, in the element's own units
-    QRectF rect;        // what it paints there: its pixmap and hit area
 };
 
 struct TextStyle {

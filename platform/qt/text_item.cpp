@@ -28,7 +28,18 @@ void TextItem::setText(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout_.setText(shown);
+    laidOut_ = false;
+    update();
+}
 
+QRectF TextItem::boundingRect() const {
+    layOut();
+    return box_;
+}
+
+void TextItem::layOut() const {
+    if (laidOut_) return;
+    laidOut_ = true;
     const double step = style_.lineHeight * style_.font.pixelSize();
     const double lineWidth = style_.width > 0 ? style_.width : kUnboundedWidth;
     double y = 0, bottom = 0, widest = 0;
@@ -42,7 +53,6 @@ void TextItem::setText(const QString& text) {
     }
     layout_.endLayout();
     box_ = QRectF(0, 0, style_.width > 0 ? style_.width : widest, bottom);
-    update();
 }
 
 void TextItem::setAppearance(const ColorTransform& ct, bool multiply) {
@@ -57,6 +67,7 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
     painter->save();
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
     painter->setPen(color_);
+    layOut();
     layout_.draw(painter, QPointF(0, 0));
     painter->restore();
 }

@@ -7,7 +7,8 @@
 
 namespace lumesca {
 
-// A static text box, laid out once per text change.
+// A static text box, laid out on first use after a text change: most texts of a scene are
+// set while hidden, and laying them all out at load cost a third of the start-up.
 class TextItem final : public QGraphicsItem {
 public:
     explicit TextItem(TextStyle style);
@@ -15,13 +16,16 @@ public:
     void setText(const QString& text);
     void setAppearance(const ColorTransform& ct, bool multiply);
 
-    QRectF boundingRect() const override { return box_; }
+    QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    void layOut() const;
+
     TextStyle style_;
-    QTextLayout layout_;
-    QRectF box_;
+    mutable QTextLayout layout_;
+    mutable QRectF box_;
+    mutable bool laidOut_ = true;
     QColor color_;
     bool multiply_ = false;
 };
