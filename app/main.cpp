@@ -19,6 +19,7 @@
 #include "platform/qt/qt_http.h"
 #include "platform/qt/qt_lifecycle.h"
 #include "platform/qt/qt_store.h"
+#include "platform/qt/scene_access.h"
 #include "platform/qt/settings_loader.h"
 #include "platform/qt/window.h"
 
@@ -95,6 +96,7 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
+    clock.setPrepare([&] { prepareFrame(*s.scene, window.sceneToDevice()); });
     if (exitAfterFirstFrame) window.quitAfterFirstFrame();
     window.show();
     // The app starts on the scene's first shown frame.

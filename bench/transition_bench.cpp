@@ -1,5 +1,7 @@
 // Frame time during every screen transition of the tour (the frames drawn while something
 // animates), against copying one frame of pixels of that size and against display budgets.
+// A transition's start renders what it brings in before its clock starts, as the window's
+// frame clock does: that is the wait after a tap, reported apart from the frame times.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -25,8 +27,15 @@ public:
                   std::function<void(const lumesca::HttpResult&)>) override {}
 };
 
+struct TourTimes {
+    std::vector<double> frames;  // seconds per animated frame
+    std::vector<double> starts;  // seconds readying each transition before its first frame
+};
+
+double secondsOf(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
 // Plays the tour and draws a frame after every clock step in which something animates.
-std::vector<double> tourFrames(double scale) {
+TourTimes tourTimes(double scale) {
     auto scene = lumesca::Scene::load(":/scene/scene.json");
     QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
     QGraphicsScene& graphics = lumesca::graphicsSceneOf(*scene);
@@ -36,18 +45,24 @@ std::vector<double> tourFrames(double scale) {
     lumesca::QtStoreProvider stores(settings.dataDir);
     NoHttp http;
     lumesca::RecordingAnalytics analytics;
-    std::vector<double> times;
+    const QTransform sceneToDevice = QTransform::fromScale(scale, scale);
+    TourTimes times;
     bool wasBusy = false;
     auto draw = [&] {
         const bool busy = scene->tweens().busy();
         if (!busy && !wasBusy) return;  // idle: the window draws nothing either
-        wasBusy = busy;
         QElapsedTimer t;
+        if (!wasBusy) {
+            t.start();
+            lumesca::prepareFrame(*scene, sceneToDevice);
+            times.starts.push_back(secondsOf(t));
+        }
+        wasBusy = busy;
         t.start();
         QPainter painter(&frame);
         graphics.render(&painter, QRectF(0, 0, frame.width(), frame.height()), QRectF(0, 0, 480, 800));
         painter.end();
-        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+        times.frames.push_back(secondsOf(t));
     };
     lumesca::HeadlessRun run{*scene, settings, stores, http, analytics, "x86_64", 1, {}, draw};
     // Screenshots are not part of the measure: send them to a scratch folder.
@@ -61,7 +76,7 @@ std::vector<double> tourFrames(double scale) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     for (const double scale : {1.0, 3.0}) {
-        const auto frames = tourFrames(scale);
+        const auto [frames, starts] = tourTimes(scale);
         const double floor = lumesca::bench::frameCopyFloor(scale);
         const std::string s = "scale" + std::to_string(static_cast<int>(scale));
         const double p50 = lumesca::bench::percentile(frames, 0.5);
@@ -71,6 +86,7 @@ int main(int argc, char** argv) {
         lumesca::bench::report("tour_frame_p99_" + s + "_vs_floor", p99 / floor);
         lumesca::bench::report("tour_frame_p99_" + s + "_vs_60hz_budget", p99 / kBudget60Hz);
         lumesca::bench::report("tour_frame_p99_" + s + "_vs_120hz_budget", p99 / kBudget120Hz);
+        lumesca::bench::report("tour_transition_start_p99_" + s + "_ms", lumesca::bench::percentile(starts, 0.99) * 1000);
     }
     return 0;
 }

@@ -43,8 +43,7 @@ void ElementImpl::refreshAppearance() {
 void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inheritedMultiply) {
     const ColorTransform ct = inherited.after(colorTransform);
     const bool multiply = inheritedMultiply || blend == Blend::Multiply;
-    if (art != nullptr) art->setAppearance(ct, multiply);
-    if (textItem != nullptr) textItem->setAppearance(ct, multiply);
+    if (pixels != nullptr) pixels->setAppearance(ct, multiply);
     if (entry != nullptr) entry->setAppearance(ct);
     for (const auto& child : children) child->impl().applyAppearance(ct, multiply);
 }
@@ -52,7 +51,7 @@ void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inherite
 QRectF ElementImpl::drawnSceneRect() const {
     switch (kind) {
     case ElementKind::Art: return item->mapRectToScene(art->artRect());
-    case ElementKind::Text:
+    case ElementKind::Text: return item->mapRectToScene(textItem->box());
     case ElementKind::Entry: return item->mapRectToScene(item->boundingRect());
     case ElementKind::Container: break;
     }
@@ -166,9 +165,8 @@ bool Element::cached() const { return d_->cached; }
 
 void Element::setCached(bool cached) {
     d_->cached = cached;
-    if (d_->art != nullptr) {
-        d_->art->setCached(cached);
-    } else if (d_->textItem == nullptr) {  // texts are always drawn from a cache
+    // Art and texts always draw from their own kept pixels.
+    if (d_->pixels == nullptr) {
         d_->item->setCacheMode(cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache);
     }
 }

@@ -16,12 +16,14 @@ void makeItem(ElementImpl& d, const ElementModel& model) {
     case ElementKind::Art: {
         auto art = std::make_unique<ArtItem>(model.art);
         d.art = art.get();
+        d.pixels = art.get();
         d.item = std::move(art);
         break;
     }
     case ElementKind::Text: {
         auto text = std::make_unique<TextItem>(model.style);
         d.textItem = text.get();
+        d.pixels = text.get();
         d.item = std::move(text);
         break;
     }

@@ -13,6 +13,7 @@
 namespace lumesca {
 
 class ArtItem;
+class PixelItem;
 class TextItem;
 class EntryItem;
 
@@ -27,7 +28,8 @@ struct ElementImpl {
     ElementKind kind = ElementKind::Container;
 
     std::unique_ptr<QGraphicsItem> item;
-    // The same item by its kind, where it is one.
+    // The same item by its kind, where it is one; art and texts are both drawn from pixels.
+    PixelItem* pixels = nullptr;
     ArtItem* art = nullptr;
     TextItem* textItem = nullptr;
     EntryItem* entry = nullptr;

@@ -22,6 +22,11 @@ void FrameClock::wake() {
 }
 
 void FrameClock::tick() {
+    if (prepare_) {
+        const qint64 before = elapsed_.nsecsElapsed();
+        prepare_();
+        lastNs_ += elapsed_.nsecsElapsed() - before;
+    }
     const qint64 now = elapsed_.nsecsElapsed();
     engine_.advance(static_cast<double>(now - lastNs_) / 1e9);
     lastNs_ = now;

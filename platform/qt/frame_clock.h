@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 #include "platform/tween_engine.h"
 
@@ -13,12 +14,17 @@ class FrameClock : public QObject {
 public:
     explicit FrameClock(TweenEngine& engine, QObject* parent = nullptr);
     int ticks() const { return ticks_; }
+    // Readies each frame before the engine steps: what a transition brings in renders
+    // before its motion starts, and the time that takes delays the motion instead of
+    // making it jump ahead.
+    void setPrepare(std::function<void()> prepare) { prepare_ = std::move(prepare); }
 
 private:
     void wake();
     void tick();
 
     TweenEngine& engine_;
+    std::function<void()> prepare_;
     QTimer timer_;
     QElapsedTimer elapsed_;
     qint64 lastNs_ = 0;

@@ -14,7 +14,7 @@
 #include "platform/qt/scene_impl.h"
 #include "platform/qt/root_item.h"
 #include "platform/qt/scene_loader.h"
-#include "platform/qt/scene_occlusion.h"
+#include "platform/qt/frame_prep.h"
 
 namespace lumesca {
 
@@ -72,7 +72,7 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
     QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), pixmapCacheKiB()));
     d.library = std::move(model.library);
     d.root = buildElement(*scene, model.root);
-    d.base = std::make_unique<RootItem>([&d](const QTransform& sceneToDevice) { markCoveredArt(*d.root, sceneToDevice); });
+    d.base = std::make_unique<RootItem>([&d](const QTransform& sceneToDevice) { prepareFrame(*d.root, sceneToDevice); });
     d.graphics.addItem(d.base.get());
     d.root->impl().item->setParentItem(d.base.get());
     return scene;

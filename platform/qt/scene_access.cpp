@@ -1,9 +1,12 @@
 #include "platform/qt/scene_access.h"
 
+#include "platform/qt/frame_prep.h"
 #include "platform/qt/scene_impl.h"
 
 namespace lumesca {
 
 QGraphicsScene& graphicsSceneOf(const Scene& scene) { return scene.impl().graphics; }
+
+void prepareFrame(const Scene& scene, const QTransform& sceneToDevice) { prepareFrame(scene.root(), sceneToDevice); }
 
 }  // namespace lumesca

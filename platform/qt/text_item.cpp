@@ -2,19 +2,18 @@
 
 #include <QPainter>
 #include <QTextOption>
-
-#include "platform/qt/element_paint.h"
+#include <cmath>
 
 namespace lumesca {
 
 namespace {
 // Wide enough for any one line of a box without a width.
 constexpr double kUnboundedWidth = 1e6;
+// Glyphs may reach a little past their line box (overhangs, antialiasing): in em.
+constexpr double kInkMargin = 0.25;
 }  // namespace
 
-TextItem::TextItem(TextStyle style) : style_(std::move(style)), color_(style_.color) {
-    // Texts change seldom and move often: one blit beats laying out glyphs every frame.
-    setCacheMode(DeviceCoordinateCache);
+TextItem::TextItem(TextStyle style) : style_(std::move(style)) {
     layout_.setFont(style_.font);
     // Without a width the box is as wide as its text, so there is nothing to align within.
     QTextOption option(style_.width > 0 ? style_.align : Qt::AlignLeft);
@@ -29,12 +28,20 @@ void TextItem::setText(const QString& text) {
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout_.setText(shown);
     laidOut_ = false;
-    update();
+    contentChanged();
 }
 
-QRectF TextItem::boundingRect() const {
+QRectF TextItem::box() const {
     layOut();
     return box_;
+}
+
+QRectF TextItem::drawnRect() const {
+    const QRectF b = box();
+    if (b.isEmpty()) return {};
+    // Whole units, so the text lands where its box puts it, not half a pixel off.
+    const double m = std::ceil(kInkMargin * style_.font.pixelSize());
+    return b.adjusted(-m, -m, m, m);
 }
 
 void TextItem::layOut() const {
@@ -55,21 +62,20 @@ void TextItem::layOut() const {
     box_ = QRectF(0, 0, style_.width > 0 ? style_.width : widest, bottom);
 }
 
-void TextItem::setAppearance(const ColorTransform& ct, bool multiply) {
-    const QColor color = transformedColor(style_.color, ct);
-    if (color == color_ && multiply == multiply_) return;
-    color_ = color;
-    multiply_ = multiply;
-    update();
-}
-
-void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    painter->save();
-    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
-    painter->setPen(color_);
-    layOut();
-    layout_.draw(painter, QPointF(0, 0));
-    painter->restore();
+// In the style's own colour: a tint reaches the text as a colour transform of these pixels.
+QPixmap TextItem::render(double scale) const {
+    const QRectF drawn = drawnRect();
+    QImage image(pixelSize(drawn, scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.scale(scale, scale);
+        p.translate(-drawn.topLeft());
+        p.setPen(style_.color);
+        layout_.draw(&p, QPointF(0, 0));
+    }
+    return QPixmap::fromImage(std::move(image));
 }
 
 }  // namespace lumesca

@@ -61,6 +61,11 @@ DeviceKey PhoneWindow::deviceKeyFor(int qtKey) {
     }
 }
 
+QTransform PhoneWindow::sceneToDevice() const {
+    const double ratio = devicePixelRatioF();
+    return viewportTransform() * QTransform::fromScale(ratio, ratio);
+}
+
 void PhoneWindow::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
     fitInView(sceneRect(), Qt::KeepAspectRatio);

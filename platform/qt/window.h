@@ -29,6 +29,8 @@ public:
     PhoneWindow(Scene& scene, WindowInput& input);
     static DeviceKey deviceKeyFor(int qtKey);
     int framesDrawn() const { return framesDrawn_; }
+    // Scene units to the device pixels of the window.
+    QTransform sceneToDevice() const;
     // Quits the application once the first frame is drawn (start-up measurements).
     void quitAfterFirstFrame() { quitAfterFirstFrame_ = true; }
 

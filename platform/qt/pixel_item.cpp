@@ -1,0 +1,125 @@
+#include "platform/qt/pixel_item.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "platform/qt/element_paint.h"
+
+namespace lumesca {
+
+namespace {
+
+bool isUnscaledBlit(const QTransform& device) {
+    return device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+}
+
+}  // namespace
+
+double quantizedScale(const QTransform& device) {
+    const double scale = std::max(std::abs(device.m11()), std::abs(device.m22()));
+    return std::round(scale * 64) / 64;
+}
+
+QSize PixelItem::pixelSize(const QRectF& rect, double scale) {
+    return QSize(static_cast<int>(std::ceil(rect.width() * scale)), static_cast<int>(std::ceil(rect.height() * scale)));
+}
+
+// The pixels land on whole device pixels, up to one pixel past the drawn rectangle.
+QRectF PixelItem::boundingRect() const {
+    const QRectF drawn = drawnRect();
+    return drawn.isEmpty() ? QRectF() : drawn.adjusted(-1, -1, 1, 1);
+}
+
+void PixelItem::setAppearance(const ColorTransform& ct, bool multiply) {
+    if (ct == ct_ && multiply == multiply_) return;
+    if (!(ct == ct_)) pixmap_ = QPixmap();
+    ct_ = ct;
+    multiply_ = multiply;
+    update();
+}
+
+void PixelItem::contentChanged() {
+    pixmap_ = QPixmap();
+    untinted_ = QPixmap();
+    tinted_ = QImage();
+    update();
+}
+
+const QPixmap& PixelItem::pixmapAt(double scale) {
+    if (!pixmap_.isNull() && scale == pixmapScale_) return pixmap_;
+    pixmapScale_ = scale;
+    const QPixmap& untinted = untintedAt(scale);
+    if (ct_.isIdentity()) {
+        pixmap_ = untinted;
+        tinted_ = QImage();
+    } else {
+        retint(untinted.toImage());
+    }
+    return pixmap_;
+}
+
+// Into the pixels of the last tinting, once the pixmap lets go of them: a tint tween
+// re-tints every frame, and a fresh image each time would cost an allocation and a copy.
+void PixelItem::retint(const QImage& untinted) {
+    pixmap_ = QPixmap();
+    if (tinted_.size() != untinted.size() || tinted_.format() != untinted.format()) {
+        tinted_ = QImage(untinted.size(), untinted.format());
+    }
+    applyColorTransform(untinted, tinted_, ct_);
+    pixmap_ = QPixmap::fromImage(tinted_);
+}
+
+const QPixmap& PixelItem::untintedAt(double scale) {
+    if (untinted_.isNull() || scale != untintedScale_) {
+        untinted_ = render(scale);
+        untintedScale_ = scale;
+    }
+    return untinted_;
+}
+
+void PixelItem::prepare(const QTransform& device) {
+    const double scale = quantizedScale(device);
+    if (scale > 0 && !drawnRect().isEmpty()) pixmapAt(scale);
+}
+
+std::optional<QRect> PixelItem::devicePixels(const QTransform& device) const {
+    const QRectF drawn = drawnRect();
+    if (drawn.isEmpty() || !isUnscaledBlit(device)) return std::nullopt;
+    const QPointF origin = device.map(drawn.topLeft());
+    // Far off any device (or not a number): no whole-pixel position to blit to.
+    constexpr double kFarOff = 1 << 24;
+    if (!(std::abs(origin.x()) < kFarOff && std::abs(origin.y()) < kFarOff)) return std::nullopt;
+    const QPoint topLeft(static_cast<int>(std::round(origin.x())), static_cast<int>(std::round(origin.y())));
+    return QRect(topLeft, pixelSize(drawn, quantizedScale(device)));
+}
+
+// A colour transform keeps alpha, so the untinted pixels tell.
+bool PixelItem::paintsOpaque(const QTransform& device) {
+    if (multiply_ || effectiveOpacity() < 1.0 || drawnRect().isEmpty()) return false;
+    const double scale = quantizedScale(device);
+    return scale > 0 && !untintedAt(scale).hasAlphaChannel();
+}
+
+void PixelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (covered_) return;
+    const QTransform device = painter->deviceTransform();
+    const double scale = quantizedScale(device);
+    const QRectF drawn = drawnRect();
+    if (drawn.isEmpty() || scale <= 0) return;
+    const QPixmap& pixmap = pixmapAt(scale);
+
+    painter->save();
+    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    if (const auto pixels = devicePixels(device)) {
+        // Unscaled onto whole device pixels: the cheapest blit there is. `extra` is what the
+        // paint device adds to the world transform (its pixel ratio).
+        const QTransform extra = painter->worldTransform().inverted() * device;
+        painter->setWorldTransform(QTransform::fromTranslate(pixels->x(), pixels->y()) * extra.inverted());
+        painter->drawPixmap(0, 0, pixmap);
+    } else {
+        painter->drawPixmap(drawn, pixmap, QRectF(pixmap.rect()));
+    }
+    painter->restore();
+}
+
+}  // namespace lumesca
