@@ -27,6 +27,20 @@ bool TweenEngine::busy() const { return !tweens_.empty() || !frames_.empty(); }
 
 std::size_t TweenEngine::activeTweens() const { return tweens_.size(); }
 
+std::vector<std::pair<const TweenTarget*, TweenProperty>> TweenEngine::tweenedTargets() const {
+    std::vector<std::pair<const TweenTarget*, TweenProperty>> out;
+    out.reserve(tweens_.size());
+    for (const auto& [target, tween] : tweens_) out.emplace_back(target, tween.property);
+    return out;
+}
+
+std::vector<const FrameTarget*> TweenEngine::frameTargets() const {
+    std::vector<const FrameTarget*> out;
+    out.reserve(frames_.size());
+    for (const FramePlay& play : frames_) out.push_back(play.target);
+    return out;
+}
+
 void TweenEngine::wakeIfIdle(bool wasBusy) {
     if (!wasBusy && busy() && wake_) wake_();
 }

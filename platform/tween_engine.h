@@ -4,6 +4,7 @@
 #include <memory>
 #include <queue>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/color_transform.h"
@@ -81,6 +82,9 @@ public:
     void forget(FrameTarget& f);
 
     std::size_t activeTweens() const;
+    // What is animated now, running or waiting in its delay: a frame can be readied ahead.
+    std::vector<std::pair<const TweenTarget*, TweenProperty>> tweenedTargets() const;
+    std::vector<const FrameTarget*> frameTargets() const;
 
 private:
     // Everything about one target's tween that the per-frame pass does not read.

@@ -3,21 +3,9 @@
 #include <QPainter>
 #include <QPixmapCache>
 
+#include "platform/qt/element_paint.h"
+
 namespace lumesca {
-
-namespace {
-
-bool fullyOpaque(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(px[x]) != 255) return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 ArtItem::ArtItem(SvgArt art) : art_(std::move(art)) {}
 
@@ -46,9 +34,7 @@ QPixmap ArtItem::render(double scale) const {
             art_.document->renderer().render(&p, art_.elementId, artRect());
         }
     }
-    // Opaque pixels in an opaque format blit as plain copies: full-screen backgrounds slide cheaply.
-    if (fullyOpaque(image)) image.reinterpretAsFormat(QImage::Format_RGB32);
-    found = QPixmap::fromImage(std::move(image));
+    found = pixmapOf(std::move(image));
     QPixmapCache::insert(key, found);
     return found;
 }

@@ -13,8 +13,9 @@ public:
     // Measured on first use, which parses the SVG file.
     const QRectF& artRect() const;
 
-protected:
     QRectF drawnRect() const override { return artRect(); }
+
+protected:
     QPixmap render(double scale) const override;
 
 private:

@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "platform/qt/art_item.h"
+#include "platform/qt/container_item.h"
 #include "platform/qt/element_impl.h"
 #include "platform/qt/entry_item.h"
 #include "platform/qt/scene_impl.h"
@@ -46,6 +47,12 @@ void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inherite
     if (pixels != nullptr) pixels->setAppearance(ct, multiply);
     if (entry != nullptr) entry->setAppearance(ct);
     for (const auto& child : children) child->impl().applyAppearance(ct, multiply);
+}
+
+void ElementImpl::applyItemVisibility() {
+    const ContainerItem* group = parent != nullptr ? parent->impl().container : nullptr;
+    const bool drawnByParent = group != nullptr && group->flattened();
+    item->setVisible(visible && !drawnByParent);
 }
 
 QRectF ElementImpl::drawnSceneRect() const {
@@ -123,7 +130,7 @@ bool Element::visible() const { return d_->visible; }
 
 void Element::setVisible(bool visible) {
     d_->visible = visible;
-    d_->item->setVisible(visible);
+    d_->applyItemVisibility();
 }
 
 bool Element::shownInScene() const {
@@ -202,6 +209,7 @@ void Element::addChild(std::unique_ptr<Element> child) {
     c.parent = this;
     c.item->setParentItem(d_->item.get());
     d_->children.push_back(std::move(child));
+    c.applyItemVisibility();
     c.refreshAppearance();
 }
 
@@ -214,6 +222,7 @@ std::unique_ptr<Element> Element::removeChild(Element* child) {
     ElementImpl& c = out->impl();
     c.parent = nullptr;
     c.item->setParentItem(nullptr);
+    c.applyItemVisibility();
     if (QGraphicsScene* graphics = c.item->scene()) graphics->removeItem(c.item.get());
     c.refreshAppearance();
     return out;

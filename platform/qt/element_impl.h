@@ -13,6 +13,7 @@
 namespace lumesca {
 
 class ArtItem;
+class ContainerItem;
 class PixelItem;
 class TextItem;
 class EntryItem;
@@ -30,6 +31,7 @@ struct ElementImpl {
     std::unique_ptr<QGraphicsItem> item;
     // The same item by its kind, where it is one; art and texts are both drawn from pixels.
     PixelItem* pixels = nullptr;
+    ContainerItem* container = nullptr;
     ArtItem* art = nullptr;
     TextItem* textItem = nullptr;
     EntryItem* entry = nullptr;
@@ -50,6 +52,8 @@ struct ElementImpl {
     // Hands the colour transform and blend down the subtree, composed with the ancestors'.
     void refreshAppearance();
     void applyAppearance(const ColorTransform& inherited, bool inheritedMultiply);
+    // Shows or hides the item as the element is, unless a flattened parent draws it.
+    void applyItemVisibility();
     // What the element draws, in scene units; a container's is its shown children's.
     QRectF drawnSceneRect() const;
 };

@@ -36,6 +36,35 @@ void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& c
     }
 }
 
+namespace {
+
+bool fullyOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(px[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QPixmap pixmapOf(QImage image) {
+    if (fullyOpaque(image)) image.reinterpretAsFormat(QImage::Format_RGB32);
+    return QPixmap::fromImage(std::move(image));
+}
+
+bool blank(const QPixmap& pixmap) {
+    if (!pixmap.hasAlphaChannel()) return false;
+    const QImage image = pixmap.toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(px, px + image.width(), [](QRgb p) { return qAlpha(p) != 0; })) return false;
+    }
+    return true;
+}
+
 QColor transformedColor(const QColor& color, const ColorTransform& ct) {
     const int in[3] = {color.red(), color.green(), color.blue()};
     int out[3];

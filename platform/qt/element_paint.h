@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 
 #include "platform/color_transform.h"
 
@@ -10,6 +11,13 @@ namespace lumesca {
 // format as `from`), alpha unchanged: rgb' = rgb * mult + offset * alpha, so transparent
 // pixels stay transparent.
 void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& ct);
+
+// Rendered premultiplied pixels as a pixmap; in an opaque format when every pixel is
+// opaque, so that it blits as a plain copy (full-screen backgrounds slide cheaply).
+QPixmap pixmapOf(QImage image);
+
+// Whether every pixel is fully transparent (an invisible tap area, say): nothing to draw.
+bool blank(const QPixmap& pixmap);
 
 // The colour transform applied to one opaque colour.
 QColor transformedColor(const QColor& color, const ColorTransform& ct);

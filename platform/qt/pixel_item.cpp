@@ -32,54 +32,50 @@ QRectF PixelItem::boundingRect() const {
 
 void PixelItem::setAppearance(const ColorTransform& ct, bool multiply) {
     if (ct == ct_ && multiply == multiply_) return;
-    if (!(ct == ct_)) pixmap_ = QPixmap();
+    if (!(ct == ct_)) tintedValid_ = false;
     ct_ = ct;
     multiply_ = multiply;
+    ++revision_;
     update();
 }
 
 void PixelItem::contentChanged() {
-    pixmap_ = QPixmap();
+    ++revision_;
     untinted_ = QPixmap();
     tinted_ = QImage();
+    tintedValid_ = false;
     update();
-}
-
-const QPixmap& PixelItem::pixmapAt(double scale) {
-    if (!pixmap_.isNull() && scale == pixmapScale_) return pixmap_;
-    pixmapScale_ = scale;
-    const QPixmap& untinted = untintedAt(scale);
-    if (ct_.isIdentity()) {
-        pixmap_ = untinted;
-        tinted_ = QImage();
-    } else {
-        retint(untinted.toImage());
-    }
-    return pixmap_;
-}
-
-// Into the pixels of the last tinting, once the pixmap lets go of them: a tint tween
-// re-tints every frame, and a fresh image each time would cost an allocation and a copy.
-void PixelItem::retint(const QImage& untinted) {
-    pixmap_ = QPixmap();
-    if (tinted_.size() != untinted.size() || tinted_.format() != untinted.format()) {
-        tinted_ = QImage(untinted.size(), untinted.format());
-    }
-    applyColorTransform(untinted, tinted_, ct_);
-    pixmap_ = QPixmap::fromImage(tinted_);
 }
 
 const QPixmap& PixelItem::untintedAt(double scale) {
     if (untinted_.isNull() || scale != untintedScale_) {
         untinted_ = render(scale);
         untintedScale_ = scale;
+        blank_ = blank(untinted_);
+        tintedValid_ = false;
     }
     return untinted_;
 }
 
+// Into the pixels of the last tinting when their size still fits: a tint tween re-tints
+// every frame, and a fresh image each time would cost an allocation.
+void PixelItem::readyAt(double scale) {
+    const QImage untinted = untintedAt(scale).toImage();
+    if (ct_.isIdentity()) {
+        tinted_ = QImage();
+        return;
+    }
+    if (tintedValid_) return;
+    if (tinted_.size() != untinted.size() || tinted_.format() != untinted.format()) {
+        tinted_ = QImage(untinted.size(), untinted.format());
+    }
+    applyColorTransform(untinted, tinted_, ct_);
+    tintedValid_ = true;
+}
+
 void PixelItem::prepare(const QTransform& device) {
     const double scale = quantizedScale(device);
-    if (scale > 0 && !drawnRect().isEmpty()) pixmapAt(scale);
+    if (scale > 0 && !drawnRect().isEmpty()) readyAt(scale);
 }
 
 std::optional<QRect> PixelItem::devicePixels(const QTransform& device) const {
@@ -101,23 +97,35 @@ bool PixelItem::paintsOpaque(const QTransform& device) {
 }
 
 void PixelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    if (covered_) return;
+    if (!covered_) blit(painter);
+}
+
+} int g_frameNo = 0; double g_opaqueMpx = 0, g_alphaMpx = 0, g_fadeMpx = 0; int g_blits = 0; namespace lumesca {
+void PixelItem::blit(QPainter* painter) {
     const QTransform device = painter->deviceTransform();
     const double scale = quantizedScale(device);
     const QRectF drawn = drawnRect();
     if (drawn.isEmpty() || scale <= 0) return;
-    const QPixmap& pixmap = pixmapAt(scale);
+    readyAt(scale);
+    if (blank_) return;
 
     painter->save();
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    const bool tinted = !ct_.isIdentity();
     if (const auto pixels = devicePixels(device)) {
         // Unscaled onto whole device pixels: the cheapest blit there is. `extra` is what the
         // paint device adds to the world transform (its pixel ratio).
         const QTransform extra = painter->worldTransform().inverted() * device;
         painter->setWorldTransform(QTransform::fromTranslate(pixels->x(), pixels->y()) * extra.inverted());
-        painter->drawPixmap(0, 0, pixmap);
+        if (tinted) {
+            painter->drawImage(0, 0, tinted_);
+        } else {
+            painter->drawPixmap(0, 0, untinted_);
+        }
+    } else if (tinted) {
+        painter->drawImage(drawn, tinted_, QRectF(tinted_.rect()));
     } else {
-        painter->drawPixmap(drawn, pixmap, QRectF(pixmap.rect()));
+        painter->drawPixmap(drawn, untinted_, QRectF(untinted_.rect()));
     }
     painter->restore();
 }

@@ -2,6 +2,7 @@
 #include <QGraphicsItem>
 #include <QImage>
 #include <QPixmap>
+#include <cstdint>
 #include <optional>
 
 #include "platform/color_transform.h"
@@ -27,12 +28,16 @@ public:
     bool paintsOpaque(const QTransform& device);
     // Entirely covered by opaque items above: skipped until uncovered.
     void setCovered(bool covered) { covered_ = covered; }
-    // Renders now what a frame through `device` will draw, so that frame only blits.
-    void prepare(const QTransform& device);
-
-protected:
     // Where the item draws, in item units.
     virtual QRectF drawnRect() const = 0;
+    // Renders now what a frame through `device` will draw, so that frame only blits.
+    void prepare(const QTransform& device);
+    // Draws the pixels through the painter's transform and opacity, covered or not.
+    void blit(QPainter* painter);
+    // Counts the changes to what it draws.
+    std::uint64_t revision() const { return revision_; }
+
+protected:
     // The untinted pixels at `scale` device pixels per unit, covering drawnRect().
     virtual QPixmap render(double scale) const = 0;
     // What it draws changed: the kept pixels go.
@@ -40,18 +45,21 @@ protected:
     static QSize pixelSize(const QRectF& rect, double scale);
 
 private:
-    const QPixmap& pixmapAt(double scale);
+    // Makes the pixels a frame at `scale` blits ready: untinted, and tinted if it is.
+    void readyAt(double scale);
     const QPixmap& untintedAt(double scale);
-    void retint(const QImage& untinted);
 
+    std::uint64_t revision_ = 0;
     ColorTransform ct_;
     bool multiply_ = false;
     bool covered_ = false;
-    QPixmap pixmap_;  // what paint() blits: the untinted pixels, or the tinted ones
-    double pixmapScale_ = 0;
     QPixmap untinted_;
     double untintedScale_ = 0;
-    QImage tinted_;  // the pixels of pixmap_ while tinted
+    bool blank_ = false;  // the untinted pixels are all transparent
+    // Drawn as an image: a tint tween makes new pixels every frame, and wrapping them in a
+    // pixmap each time would copy them.
+    QImage tinted_;
+    bool tintedValid_ = false;  // tinted_ holds the present transform of the present untinted_
 };
 
 // Device scales this close share one rendering, so a fitted view does not re-render on noise.

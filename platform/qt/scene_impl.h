@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qt/scene_model.h"
 #include "platform/scene.h"
@@ -20,10 +21,13 @@ struct SceneImpl {
     // Declared last, so the tree goes before the engine and the items' scene.
     std::unique_ptr<Element> root;
     Element* pressed = nullptr;
+    // The containers drawn from one picture of their subtree.
+    std::vector<const Element*> flattened;
 
     // An element going away must not receive the release of an earlier press.
     void forget(const Element& e) {
         if (pressed == &e) pressed = nullptr;
+        std::erase(flattened, &e);
     }
     // Focus needs an active scene; without a shown window nothing else activates it.
     void activate();

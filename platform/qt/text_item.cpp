@@ -36,12 +36,11 @@ QRectF TextItem::box() const {
     return box_;
 }
 
+// Where the lines' glyphs are, not the whole box: a centred title in a wide box would
+// otherwise blend a screen's width of empty pixels every frame.
 QRectF TextItem::drawnRect() const {
-    const QRectF b = box();
-    if (b.isEmpty()) return {};
-    // Whole units, so the text lands where its box puts it, not half a pixel off.
-    const double m = std::ceil(kInkMargin * style_.font.pixelSize());
-    return b.adjusted(-m, -m, m, m);
+    layOut();
+    return ink_;
 }
 
 void TextItem::layOut() const {
@@ -60,6 +59,17 @@ void TextItem::layOut() const {
     }
     layout_.endLayout();
     box_ = QRectF(0, 0, style_.width > 0 ? style_.width : widest, bottom);
+    ink_ = inkRect();
+}
+
+// Whole units, so the text lands where its box puts it, not half a pixel off.
+QRectF TextItem::inkRect() const {
+    QRectF ink;
+    for (int i = 0; i < layout_.lineCount(); ++i) ink |= layout_.lineAt(i).naturalTextRect();
+    if (ink.isEmpty()) return {};
+    const double m = std::ceil(kInkMargin * style_.font.pixelSize());
+    return QRectF(QPointF(std::floor(ink.left()) - m, std::floor(ink.top()) - m),
+                  QPointF(std::ceil(ink.right()) + m, std::ceil(ink.bottom()) + m));
 }
 
 // In the style's own colour: a tint reaches the text as a colour transform of these pixels.

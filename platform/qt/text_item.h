@@ -16,16 +16,19 @@ public:
     // The laid-out box, in item units: what the text takes up and is hit on.
     QRectF box() const;
 
-protected:
     QRectF drawnRect() const override;
+
+protected:
     QPixmap render(double scale) const override;
 
 private:
     void layOut() const;
+    QRectF inkRect() const;
 
     TextStyle style_;
     mutable QTextLayout layout_;
     mutable QRectF box_;
+    mutable QRectF ink_;
     mutable bool laidOut_ = true;
 };
 
