@@ -96,7 +96,7 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
-    clock.setPrepare([&] { prepareFrame(*s.scene, window.sceneToDevice()); });
+    clock.setPrepare([&] { prepareTransition(*s.scene, window.sceneToDevice()); });
     if (exitAfterFirstFrame) window.quitAfterFirstFrame();
     window.show();
     // The app starts on the scene's first shown frame.

@@ -30,6 +30,7 @@ public:
 struct TourTimes {
     std::vector<double> frames;  // seconds per animated frame
     std::vector<double> starts;  // seconds readying each transition before its first frame
+    double floor = 0;            // seconds to copy a frame, sampled between the frames
 };
 
 double secondsOf(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
@@ -47,6 +48,7 @@ TourTimes tourTimes(double scale) {
     lumesca::RecordingAnalytics analytics;
     const QTransform sceneToDevice = QTransform::fromScale(scale, scale);
     TourTimes times;
+    lumesca::bench::InterleavedFloor floor(scale);
     bool wasBusy = false;
     auto draw = [&] {
         const bool busy = scene->tweens().busy();
@@ -54,7 +56,7 @@ TourTimes tourTimes(double scale) {
         QElapsedTimer t;
         if (!wasBusy) {
             t.start();
-            lumesca::prepareFrame(*scene, sceneToDevice);
+            lumesca::prepareTransition(*scene, sceneToDevice);
             times.starts.push_back(secondsOf(t));
         }
         wasBusy = busy;
@@ -63,11 +65,13 @@ TourTimes tourTimes(double scale) {
         graphics.render(&painter, QRectF(0, 0, frame.width(), frame.height()), QRectF(0, 0, 480, 800));
         painter.end();
         times.frames.push_back(secondsOf(t));
+        floor.sample();
     };
     lumesca::HeadlessRun run{*scene, settings, stores, http, analytics, "x86_64", 1, {}, draw};
     // Screenshots are not part of the measure: send them to a scratch folder.
     const std::string problem = runHeadlessScript(run, lumesca::tourScript(shots.path().toStdString()), "tour");
     if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    times.floor = floor.median();
     return times;
 }
 
@@ -76,8 +80,7 @@ TourTimes tourTimes(double scale) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     for (const double scale : {1.0, 3.0}) {
-        const auto [frames, starts] = tourTimes(scale);
-        const double floor = lumesca::bench::frameCopyFloor(scale);
+        const auto [frames, starts, floor] = tourTimes(scale);
         const std::string s = "scale" + std::to_string(static_cast<int>(scale));
         const double p50 = lumesca::bench::percentile(frames, 0.5);
         const double p99 = lumesca::bench::percentile(frames, 0.99);

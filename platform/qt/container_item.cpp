@@ -12,61 +12,58 @@ namespace lumesca {
 
 namespace {
 
-// An item's own transform within its parent, as Graphics View composes it.
-QTransform localTransform(const QGraphicsItem& item) { return item.transform() * QTransform::fromTranslate(item.x(), item.y()); }
+using Leaves = std::unordered_set<const PixelItem*>;
 
-// What the shown descendants draw, through `toContainer` (the element's units to the container's).
-QRectF subtreeBounds(const ElementImpl& d, const QTransform& toContainer) {
+// What the shown descendants draw (all, or those of `only`), through `toContainer` (the
+// element's units to the container's).
+QRectF subtreeBounds(const ElementImpl& d, const QTransform& toContainer, const Leaves* only) {
     QRectF bounds;
     for (const auto& child : d.children) {
         const ElementImpl& c = child->impl();
         if (!c.visible) continue;
         const QTransform t = localTransform(*c.item) * toContainer;
-        if (c.pixels != nullptr) bounds |= t.mapRect(c.pixels->drawnRect());
-        bounds |= subtreeBounds(c, t);
+        if (c.pixels != nullptr && (only == nullptr || only->contains(c.pixels))) bounds |= t.mapRect(c.pixels->drawnRect());
+        bounds |= subtreeBounds(c, t, only);
     }
     return bounds;
 }
 
-// The shown descendants in stacking order (each above its parent, later siblings above
-// earlier ones), as the scene would paint them; element visibility rules, not the items'.
-void paintSubtree(QPainter& painter, const ElementImpl& d) {
+// The shown leaves of `leaves` in stacking order (each above its parent, later siblings
+// above earlier ones), as the scene would paint them.
+void paintSubtree(QPainter& painter, const ElementImpl& d, const Leaves& leaves) {
     for (const auto& child : d.children) {
         const ElementImpl& c = child->impl();
         if (!c.visible) continue;
         painter.save();
         painter.setTransform(localTransform(*c.item), true);
         painter.setOpacity(painter.opacity() * c.item->opacity());
-        if (c.pixels != nullptr) c.pixels->blit(&painter);
-        paintSubtree(painter, c);
+        if (c.pixels != nullptr && leaves.contains(c.pixels)) c.pixels->blit(&painter);
+        paintSubtree(painter, c, leaves);
         painter.restore();
     }
 }
 
 }  // namespace
 
-ContainerItem::ContainerItem(const ElementImpl& element) : element_(element) { setFlag(ItemHasNoContents); }
+QTransform localTransform(const QGraphicsItem& item) { return item.transform() * QTransform::fromTranslate(item.x(), item.y()); }
 
-void ContainerItem::flatten(std::uint64_t state) {
+ContainerItem::ContainerItem(const ElementImpl& element) : element_(element) {}
+
+void ContainerItem::flatten(GroupContent content) {
     prepareGeometryChange();
-    bounds_ = subtreeBounds(element_, QTransform());
-    state_ = state;
+    content_ = std::move(content);
+    bounds_ = subtreeBounds(element_, QTransform(), &content_.inPicture);
+    flattened_ = true;
     contentChanged();
-    if (!flattened_) {
-        flattened_ = true;
-        setFlag(ItemHasNoContents, false);
-        showChildItems(false);
-    }
 }
 
 void ContainerItem::unflatten() {
     if (!flattened_) return;
     prepareGeometryChange();
     flattened_ = false;
+    content_ = {};
     bounds_ = QRectF();
     contentChanged();
-    setFlag(ItemHasNoContents, true);
-    showChildItems(true);
 }
 
 bool ContainerItem::hasOpaqueBase(const QTransform& device) const {
@@ -77,11 +74,7 @@ bool ContainerItem::hasOpaqueBase(const QTransform& device) const {
     if (base.art == nullptr || base.item->opacity() < 1.0) return false;
     const QTransform baseToContainer = localTransform(*base.item);
     return base.art->paintsOpaque(baseToContainer * device) &&
-           baseToContainer.mapRect(base.art->drawnRect()).contains(subtreeBounds(element_, QTransform()));
-}
-
-void ContainerItem::showChildItems(bool shown) {
-    for (const auto& child : element_.children) child->impl().item->setVisible(shown && child->impl().visible);
+           baseToContainer.mapRect(base.art->drawnRect()).contains(subtreeBounds(element_, QTransform(), nullptr));
 }
 
 QPixmap ContainerItem::render(double scale) const {
@@ -92,7 +85,7 @@ QPixmap ContainerItem::render(double scale) const {
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.scale(scale, scale);
         painter.translate(-bounds_.topLeft());
-        paintSubtree(painter, element_);
+        paintSubtree(painter, element_, content_.inPicture);
     }
     return pixmapOf(std::move(image));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_set>
 
 #include "platform/qt/pixel_item.h"
 
@@ -7,18 +8,30 @@ namespace lumesca {
 
 struct ElementImpl;
 
-// A group. Normally it draws nothing itself, so Graphics View skips it and its children
-// paint. While flattened it draws its whole subtree from one picture and its children's
-// items are hidden: a screen sliding as a whole costs one blit a frame, not one per part.
+// What a flattened container draws from its picture.
+struct GroupContent {
+    std::uint64_t state = 0;  // fingerprints the picture's leaves and their state
+    std::unordered_set<const PixelItem*> inPicture;
+};
+
+// An item's own transform within its parent, as Graphics View composes it.
+QTransform localTransform(const QGraphicsItem& item);
+
+// A group. Normally it draws nothing itself and its children are drawn. While flattened it
+// draws its subtree from one picture instead, but for the parts that animate within it,
+// drawn by themselves above: a screen sliding as a whole costs a blit a frame, not one per
+// part.
 class ContainerItem final : public PixelItem {
 public:
     explicit ContainerItem(const ElementImpl& element);
 
     bool flattened() const { return flattened_; }
-    // Draws the subtree from one picture of its present state, which `state` fingerprints.
-    void flatten(std::uint64_t state);
+    // Draws `content` from one picture of its present state.
+    void flatten(GroupContent content);
     void unflatten();
-    std::uint64_t flattenedState() const { return state_; }
+    std::uint64_t flattenedState() const { return content_.state; }
+    // Whether the picture draws that leaf of the subtree.
+    bool draws(const PixelItem* leaf) const { return content_.inPicture.contains(leaf); }
     // Whether its bottom-most shown child is opaque art under all the rest through
     // `device` (the container's units to device pixels): blends inside then work on its
     // own pixels alone, as they would in the scene.
@@ -30,11 +43,9 @@ protected:
     QPixmap render(double scale) const override;
 
 private:
-    void showChildItems(bool shown);
-
     const ElementImpl& element_;
     bool flattened_ = false;
-    std::uint64_t state_ = 0;
+    GroupContent content_;
     QRectF bounds_;  // what the subtree draws, in item units, while flattened
 };
 

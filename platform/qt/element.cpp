@@ -2,7 +2,6 @@
 #include <charconv>
 
 #include "platform/qt/art_item.h"
-#include "platform/qt/container_item.h"
 #include "platform/qt/element_impl.h"
 #include "platform/qt/entry_item.h"
 #include "platform/qt/scene_impl.h"
@@ -49,11 +48,7 @@ void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inherite
     for (const auto& child : children) child->impl().applyAppearance(ct, multiply);
 }
 
-void ElementImpl::applyItemVisibility() {
-    const ContainerItem* group = parent != nullptr ? parent->impl().container : nullptr;
-    const bool drawnByParent = group != nullptr && group->flattened();
-    item->setVisible(visible && !drawnByParent);
-}
+void ElementImpl::changed() const { scene->impl().frameNeeded(); }
 
 QRectF ElementImpl::drawnSceneRect() const {
     switch (kind) {
@@ -121,16 +116,26 @@ std::string Element::path() const {
 }
 
 double Element::x() const { return d_->item->x(); }
-void Element::setX(double x) { d_->item->setX(x); }
+void Element::setX(double x) {
+    d_->item->setX(x);
+    d_->changed();
+}
 double Element::y() const { return d_->item->y(); }
-void Element::setY(double y) { d_->item->setY(y); }
+void Element::setY(double y) {
+    d_->item->setY(y);
+    d_->changed();
+}
 double Element::alpha() const { return d_->item->opacity(); }
-void Element::setAlpha(double alpha) { d_->item->setOpacity(std::clamp(alpha, 0.0, 1.0)); }
+void Element::setAlpha(double alpha) {
+    d_->item->setOpacity(std::clamp(alpha, 0.0, 1.0));
+    d_->changed();
+}
 bool Element::visible() const { return d_->visible; }
 
 void Element::setVisible(bool visible) {
     d_->visible = visible;
-    d_->applyItemVisibility();
+    d_->item->setVisible(visible);
+    d_->changed();
 }
 
 bool Element::shownInScene() const {
@@ -209,8 +214,8 @@ void Element::addChild(std::unique_ptr<Element> child) {
     c.parent = this;
     c.item->setParentItem(d_->item.get());
     d_->children.push_back(std::move(child));
-    c.applyItemVisibility();
     c.refreshAppearance();
+    d_->changed();
 }
 
 std::unique_ptr<Element> Element::removeChild(Element* child) {
@@ -222,7 +227,7 @@ std::unique_ptr<Element> Element::removeChild(Element* child) {
     ElementImpl& c = out->impl();
     c.parent = nullptr;
     c.item->setParentItem(nullptr);
-    c.applyItemVisibility();
+    d_->changed();
     if (QGraphicsScene* graphics = c.item->scene()) graphics->removeItem(c.item.get());
     c.refreshAppearance();
     return out;

@@ -52,8 +52,8 @@ struct ElementImpl {
     // Hands the colour transform and blend down the subtree, composed with the ancestors'.
     void refreshAppearance();
     void applyAppearance(const ColorTransform& inherited, bool inheritedMultiply);
-    // Shows or hides the item as the element is, unless a flattened parent draws it.
-    void applyItemVisibility();
+    // Something drawn changed: the scene needs a frame.
+    void changed() const;
     // What the element draws, in scene units; a container's is its shown children's.
     QRectF drawnSceneRect() const;
 };

@@ -90,7 +90,7 @@ QPainterPath EntryItem::shape() const {
     return path;
 }
 
-void EntryItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+void EntryItem::compose(QPainter* painter) {
     painter->save();
     painter->setClipRect(boundingRect(), Qt::IntersectClip);
     if (document()->isEmpty() && !placeholder_.isEmpty()) {
@@ -99,9 +99,9 @@ void EntryItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
         painter->drawText(boundingRect(), static_cast<int>(style_.align | Qt::AlignTop), placeholder_);
     }
     // No selection frame around a focused entry: the caret shows where typing goes.
-    QStyleOptionGraphicsItem plain(*option);
-    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-    QGraphicsTextItem::paint(painter, &plain, widget);
+    QStyleOptionGraphicsItem plain;
+    plain.exposedRect = boundingRect();
+    QGraphicsTextItem::paint(painter, &plain, nullptr);
     painter->restore();
 }
 

@@ -22,7 +22,9 @@ public:
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The scene's frame plan draws the entry in its place in the stacking order.
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    void compose(QPainter* painter);
 
 protected:
     bool sceneEvent(QEvent* event) override;

@@ -18,11 +18,12 @@ void FrameClock::wake() {
     if (timer_.isActive()) return;
     elapsed_.start();
     lastNs_ = 0;
+    ticksAtWake_ = ticks_;
     timer_.start();
 }
 
 void FrameClock::tick() {
-    if (prepare_) {
+    if (prepare_ && ticks_ == ticksAtWake_) {
         const qint64 before = elapsed_.nsecsElapsed();
         prepare_();
         lastNs_ += elapsed_.nsecsElapsed() - before;

@@ -14,9 +14,9 @@ class FrameClock : public QObject {
 public:
     explicit FrameClock(TweenEngine& engine, QObject* parent = nullptr);
     int ticks() const { return ticks_; }
-    // Readies each frame before the engine steps: what a transition brings in renders
-    // before its motion starts, and the time that takes delays the motion instead of
-    // making it jump ahead.
+    // Readies a transition's frames on its first tick, before the engine steps: what it
+    // brings in renders before its motion starts, and the time that takes delays the
+    // motion instead of making it jump ahead.
     void setPrepare(std::function<void()> prepare) { prepare_ = std::move(prepare); }
 
 private:
@@ -29,6 +29,7 @@ private:
     QElapsedTimer elapsed_;
     qint64 lastNs_ = 0;
     int ticks_ = 0;
+    int ticksAtWake_ = 0;
 };
 
 }  // namespace lumesca

@@ -1,5 +1,6 @@
 #include "platform/qt/pixel_item.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <cmath>
 
@@ -36,7 +37,11 @@ void PixelItem::setAppearance(const ColorTransform& ct, bool multiply) {
     ct_ = ct;
     multiply_ = multiply;
     ++revision_;
-    update();
+    changed();
+}
+
+void PixelItem::changed() {
+    if (QGraphicsScene* graphics = scene()) graphics->update();
 }
 
 void PixelItem::contentChanged() {
@@ -44,14 +49,14 @@ void PixelItem::contentChanged() {
     untinted_ = QPixmap();
     tinted_ = QImage();
     tintedValid_ = false;
-    update();
+    changed();
 }
 
 const QPixmap& PixelItem::untintedAt(double scale) {
     if (untinted_.isNull() || scale != untintedScale_) {
         untinted_ = render(scale);
         untintedScale_ = scale;
-        blank_ = blank(untinted_);
+        blank_ = lumesca::blank(untinted_);
         tintedValid_ = false;
     }
     return untinted_;
@@ -94,10 +99,6 @@ bool PixelItem::paintsOpaque(const QTransform& device) {
     if (multiply_ || effectiveOpacity() < 1.0 || drawnRect().isEmpty()) return false;
     const double scale = quantizedScale(device);
     return scale > 0 && !untintedAt(scale).hasAlphaChannel();
-}
-
-void PixelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    if (!covered_) blit(painter);
 }
 
 } int g_frameNo = 0; double g_opaqueMpx = 0, g_alphaMpx = 0, g_fadeMpx = 0; int g_blits = 0; namespace lumesca {

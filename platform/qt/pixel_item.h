@@ -12,10 +12,12 @@ namespace lumesca {
 // An item drawn from pixels rendered once per device scale and kept with the item. A
 // colour transform re-tints those pixels instead of rendering again, so moving, fading and
 // tinting cost a blit a frame. The rendering can be done ahead of the frame that needs it.
+// The scene's frame plan draws it (Graphics View does not paint it by itself).
 class PixelItem : public QGraphicsItem {
 public:
+    PixelItem() { setFlag(ItemHasNoContents); }
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) final;
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) final {}
 
     // The transform and blend this item ends up with, its ancestors' included.
     void setAppearance(const ColorTransform& ct, bool multiply);
@@ -26,13 +28,14 @@ public:
     // Whether it paints every one of those pixels opaquely. Renders if need be, so that it
     // hides what lies below from its first frame on: ask only of items to be drawn.
     bool paintsOpaque(const QTransform& device);
-    // Entirely covered by opaque items above: skipped until uncovered.
-    void setCovered(bool covered) { covered_ = covered; }
+    bool multiplies() const { return multiply_; }
+    // Whether its pixels at the last scale it was readied for are all transparent.
+    bool blank() const { return blank_; }
     // Where the item draws, in item units.
     virtual QRectF drawnRect() const = 0;
     // Renders now what a frame through `device` will draw, so that frame only blits.
     void prepare(const QTransform& device);
-    // Draws the pixels through the painter's transform and opacity, covered or not.
+    // Draws the pixels through the painter's transform and opacity.
     void blit(QPainter* painter);
     // Counts the changes to what it draws.
     std::uint64_t revision() const { return revision_; }
@@ -42,6 +45,8 @@ protected:
     virtual QPixmap render(double scale) const = 0;
     // What it draws changed: the kept pixels go.
     void contentChanged();
+    // A frame is needed to show a change.
+    void changed();
     static QSize pixelSize(const QRectF& rect, double scale);
 
 private:
@@ -52,7 +57,6 @@ private:
     std::uint64_t revision_ = 0;
     ColorTransform ct_;
     bool multiply_ = false;
-    bool covered_ = false;
     QPixmap untinted_;
     double untintedScale_ = 0;
     bool blank_ = false;  // the untinted pixels are all transparent

@@ -7,19 +7,16 @@
 
 namespace lumesca {
 
-// The item under the whole element tree. It draws nothing, but being at the bottom it is
-// painted first in every frame: the moment to prepare the frame.
+// The item under the whole element tree, and the only one Graphics View paints: it draws
+// the frame the scene plans (the elements' own items draw nothing by themselves).
 class RootItem final : public QGraphicsItem {
 public:
-    explicit RootItem(std::function<void(const QTransform& sceneToDevice)> beforeFrame)
-        : beforeFrame_(std::move(beforeFrame)) {}
+    explicit RootItem(std::function<void(QPainter*)> drawFrame) : drawFrame_(std::move(drawFrame)) {}
     QRectF boundingRect() const override { return QRectF(0, 0, Scene::width, Scene::height); }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
-        beforeFrame_(painter->deviceTransform());
-    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override { drawFrame_(painter); }
 
 private:
-    std::function<void(const QTransform&)> beforeFrame_;
+    std::function<void(QPainter*)> drawFrame_;
 };
 
 }  // namespace lumesca

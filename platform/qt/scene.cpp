@@ -72,7 +72,7 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
     QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), pixmapCacheKiB()));
     d.library = std::move(model.library);
     d.root = buildElement(*scene, model.root);
-    d.base = std::make_unique<RootItem>([&d](const QTransform& sceneToDevice) { prepareFrame(*d.root, sceneToDevice); });
+    d.base = std::make_unique<RootItem>([&d](QPainter* painter) { drawFrame(*d.root, painter); });
     d.graphics.addItem(d.base.get());
     d.root->impl().item->setParentItem(d.base.get());
     return scene;

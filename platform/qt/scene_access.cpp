@@ -7,6 +7,8 @@ namespace lumesca {
 
 QGraphicsScene& graphicsSceneOf(const Scene& scene) { return scene.impl().graphics; }
 
-void prepareFrame(const Scene& scene, const QTransform& sceneToDevice) { prepareFrame(scene.root(), sceneToDevice); }
+void prepareTransition(const Scene& scene, const QTransform& sceneToDevice) {
+    prepareTransition(scene.root(), sceneToDevice);
+}
 
 }  // namespace lumesca

@@ -7,8 +7,8 @@ namespace lumesca {
 
 // The Graphics View scene behind a Scene, for the window and the headless runner.
 QGraphicsScene& graphicsSceneOf(const Scene& scene);
-// Renders ahead what the next frame through `sceneToDevice` needs, so drawing it only blits.
-// Every frame does this first; doing it before a transition starts keeps the cost out of it.
-void prepareFrame(const Scene& scene, const QTransform& sceneToDevice);
+// Readies what a transition's frames through `sceneToDevice` draw, before its motion
+// starts, so that its frames mostly blit.
+void prepareTransition(const Scene& scene, const QTransform& sceneToDevice);
 
 }  // namespace lumesca

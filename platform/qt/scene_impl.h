@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/frame_plan.h"
 #include "platform/qt/scene_model.h"
 #include "platform/scene.h"
 #include "platform/tween_engine.h"
@@ -23,12 +24,15 @@ struct SceneImpl {
     Element* pressed = nullptr;
     // The containers drawn from one picture of their subtree.
     std::vector<const Element*> flattened;
+    FramePlan plan;
 
     // An element going away must not receive the release of an earlier press.
     void forget(const Element& e) {
         if (pressed == &e) pressed = nullptr;
         std::erase(flattened, &e);
     }
+    // Something drawn changed: the window draws a frame.
+    void frameNeeded() { graphics.update(); }
     // Focus needs an active scene; without a shown window nothing else activates it.
     void activate();
 };

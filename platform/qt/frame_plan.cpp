@@ -1,0 +1,215 @@
+#include "platform/qt/frame_plan.h"
+
+#include <QRegion>
+#include <algorithm>
+
+#include "platform/qt/container_item.h"
+#include "platform/qt/element_impl.h"
+#include "platform/qt/element_paint.h"
+#include "platform/qt/entry_item.h"
+#include "platform/qt/fingerprint.h"
+#include "platform/qt/pixel_item.h"
+
+namespace lumesca {
+
+namespace {
+
+using Part = FramePlan::Part;
+
+// A flattened container draws as one part, and its picture draws most of its subtree.
+PixelItem* pixelsOf(const ElementImpl& d, const ContainerItem* drawnBy) {
+    if (d.container != nullptr) return d.container->flattened() ? d.container : nullptr;
+    return drawnBy != nullptr && drawnBy->draws(d.pixels) ? nullptr : d.pixels;
+}
+
+// The drawn parts in stacking order (each above its parent, later siblings above earlier
+// ones), whatever lands within reach of the view.
+void collect(const Element& e, bool animatedAbove, const ContainerItem* drawnBy, const Animated& a,
+             const FrameArea& area, std::vector<Part>& out) {
+    const ElementImpl& d = e.impl();
+    if (!d.visible) return;
+    const bool animated = animatedAbove || a.any.contains(&e);
+    PixelItem* pixels = pixelsOf(d, drawnBy);
+    if (pixels != nullptr || d.entry != nullptr) {
+        Part p;
+        p.pixels = pixels;
+        p.entry = d.entry;
+        p.device = d.item->sceneTransform() * area.sceneToDevice;
+        p.opacity = d.item->effectiveOpacity();
+        // Typing changes an entry at any moment; a multiply blends with all that lies below.
+        p.item = d.item.get();
+        p.animated = animated || d.entry != nullptr || (pixels != nullptr && pixels->multiplies());
+        const auto rect = pixels != nullptr ? pixels->devicePixels(p.device) : std::nullopt;
+        p.rect = rect ? *rect : p.device.mapRect(d.item->boundingRect()).toAlignedRect();
+        if (p.opacity > 0 && p.rect.intersects(area.reach)) out.push_back(p);
+    }
+    if (d.container != nullptr && d.container->flattened()) drawnBy = d.container;
+    for (const auto& child : d.children) collect(*child, animated, drawnBy, a, area, out);
+}
+
+// From the top down: a part entirely under opaque parts above it is not drawn. The others
+// within reach are rendered now, so that the frame, or a slide bringing them in, only blits.
+void dropCovered(std::vector<Part>& parts, const FrameArea& area) {
+    QRegion opaque;
+    std::vector<Part> kept;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        Part& p = *it;
+        const QRect shown = p.rect & area.shown;
+        if (shown.isEmpty()) {
+            if (p.pixels != nullptr) p.pixels->prepare(p.device);
+            continue;
+        }
+        if ((QRegion(shown) - opaque).isEmpty()) continue;
+        if (p.pixels != nullptr) {
+            p.pixels->prepare(p.device);
+            if (p.pixels->blank()) continue;
+            if (p.opacity >= 1 && p.pixels->devicePixels(p.device) && p.pixels->paintsOpaque(p.device)) opaque += shown;
+        }
+        p.rect = shown;
+        kept.push_back(p);
+    }
+    std::reverse(kept.begin(), kept.end());
+    parts = std::move(kept);
+}
+
+// Which gap between animated parts each still part is drawn in: gap g lies above the
+// g-th animated part. A still part keeps above the animated parts it overlaps that were
+// below it, and below those that were above it, and its order with the still parts it
+// overlaps; within that it goes as low as it can, or as high if it cannot go to the bottom.
+std::vector<int> gapsFor(const std::vector<Part>& parts) {
+    const int n = static_cast<int>(parts.size());
+    std::vector<int> animatedBefore(n), gap(n, -1);
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        animatedBefore[i] = count;
+        if (parts[i].animated) ++count;
+    }
+    const auto overlap = [&](int i, int j) { return parts[i].rect.intersects(parts[j].rect); };
+    for (int i = 0; i < n; ++i) {
+        if (parts[i].animated) continue;
+        int lowest = 0;
+        for (int j = 0; j < i; ++j) {
+            if (!overlap(i, j)) continue;
+            lowest = std::max(lowest, parts[j].animated ? animatedBefore[j] + 1 : gap[j]);
+        }
+        gap[i] = lowest;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        if (parts[i].animated || gap[i] == 0) continue;
+        int highest = count;
+        for (int j = i + 1; j < n; ++j) {
+            if (!overlap(i, j)) continue;
+            highest = std::min(highest, parts[j].animated ? animatedBefore[j] : gap[j]);
+        }
+        gap[i] = highest;
+    }
+    return gap;
+}
+
+std::uint64_t stateOf(const std::vector<Part>& parts, const std::vector<int>& run) {
+    Fingerprint f;
+    for (const int i : run) {
+        const Part& p = parts[i];
+        f.add(p.pixels);
+        f.add(p.pixels->revision());
+        f.add(p.opacity);
+        for (const int v : {p.rect.x(), p.rect.y(), p.rect.width(), p.rect.height()}) f.add(static_cast<std::uint64_t>(v));
+        f.add(p.device.m11());
+    }
+    return f.value();
+}
+
+void drawPart(QPainter& painter, const Part& p, const QTransform& sceneToPainter) {
+    painter.save();
+    painter.setWorldTransform(p.device * sceneToPainter);
+    painter.setOpacity(p.opacity);
+    if (p.pixels != nullptr) {
+        p.pixels->blit(&painter);
+    } else {
+        p.entry->compose(&painter);
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+void FramePlan::build(const Element& root, const Animated& animated, const FrameArea& area, bool newLayers) {
+    newLayers_ = newLayers;
+    parts_.clear();
+    collect(root, false, nullptr, animated, area, parts_);
+    dropCovered(parts_, area);
+    layOut(gapsFor(parts_));
+    previous_.clear();
+}
+
+void FramePlan::layOut(const std::vector<int>& gapOf) {
+    steps_.clear();
+    previous_ = std::move(layers_);
+    layers_.clear();
+    layers_.reserve(parts_.size());
+    std::vector<std::vector<int>> runs;
+    for (int i = 0; i < static_cast<int>(parts_.size()); ++i) {
+        if (parts_[i].animated) continue;
+        const auto g = static_cast<std::size_t>(gapOf[i]);
+        if (runs.size() <= g) runs.resize(g + 1);
+        runs[g].push_back(i);
+    }
+    const auto addRun = [&](std::size_t g) {
+        if (g >= runs.size() || runs[g].empty()) return;
+        if (runs[g].size() == 1) {
+            steps_.push_back({runs[g].front(), -1});
+            return;
+        }
+        if (!layerFor(runs[g])) {
+            for (const int i : runs[g]) steps_.push_back({i, -1});
+            return;
+        }
+        steps_.push_back({-1, static_cast<int>(layers_.size()) - 1});
+    };
+    std::size_t gap = 0;
+    addRun(gap);
+    for (int i = 0; i < static_cast<int>(parts_.size()); ++i) {
+        if (!parts_[i].animated) continue;
+        steps_.push_back({i, -1});
+        addRun(++gap);
+    }
+}
+
+// Last frame's picture of the same parts in the same state, or a new one if it may be
+// made now.
+const FramePlan::Layer* FramePlan::layerFor(const std::vector<int>& run) {
+    const std::uint64_t state = stateOf(parts_, run);
+    const auto kept = std::find_if(previous_.begin(), previous_.end(), [&](const Layer& l) { return l.state == state; });
+    if (kept != previous_.end()) return &layers_.emplace_back(std::move(*kept));
+    if (!newLayers_) return nullptr;
+
+    QRect rect;
+    for (const int i : run) rect |= parts_[i].rect;
+    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        for (const int i : run) drawPart(painter, parts_[i], QTransform::fromTranslate(-rect.x(), -rect.y()));
+    }
+    return &layers_.emplace_back(Layer{state, rect, pixmapOf(std::move(image))});
+}
+
+void FramePlan::draw(QPainter* painter) const {
+    // `extra` is what the paint device adds to the painter's transform (its pixel ratio).
+    const QTransform extra = painter->worldTransform().inverted() * painter->deviceTransform();
+    const QTransform deviceToPainter = extra.inverted();
+    for (const Step& step : steps_) {
+        if (step.part >= 0) {
+            drawPart(*painter, parts_[step.part], deviceToPainter);
+            continue;
+        }
+        const Layer& layer = layers_[step.layer];
+        painter->save();
+        painter->setWorldTransform(QTransform::fromTranslate(layer.rect.x(), layer.rect.y()) * deviceToPainter);
+        painter->setOpacity(1);
+        painter->drawPixmap(0, 0, layer.pixels);
+        painter->restore();
+    }
+}
+
+}  // namespace lumesca

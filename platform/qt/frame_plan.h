@@ -1,0 +1,60 @@
+#pragma once
+#include <QGraphicsItem>
+#include <QPainter>
+#include <QPixmap>
+#include <cstdint>
+#include <vector>
+
+#include "platform/qt/frame_area.h"
+
+namespace lumesca {
+
+class EntryItem;
+class PixelItem;
+
+// How a frame is drawn: the scene's drawn parts in stacking order, where the parts that
+// stay still between animated ones are drawn from cached pictures (layers). A still part
+// may move down or up past animated parts it does not overlap, so a screen's unchanging
+// parts around a few animated ones make one or two pictures, not dozens of blits.
+class FramePlan {
+public:
+    // Plans the next frame of the tree under `root` and renders what it will draw: what
+    // the frame needs from art, texts and layers is ready when this returns. New layers
+    // are made only when `newLayers` (before a transition's motion starts): one made in the
+    // middle of a motion would cost more than the frame it is made in saves.
+    void build(const Element& root, const Animated& animated, const FrameArea& area, bool newLayers);
+    // Draws the planned frame. `painter` is set up for scene units.
+    void draw(QPainter* painter) const;
+
+    struct Part {
+        const QGraphicsItem* item = nullptr;
+        PixelItem* pixels = nullptr;  // one of the two
+        EntryItem* entry = nullptr;
+        QTransform device;  // item to device pixels
+        QRect rect;         // the device pixels it paints, on the shown area
+        double opacity = 1;
+        bool animated = false;
+    };
+
+private:
+    struct Layer {
+        std::uint64_t state = 0;
+        QRect rect;
+        QPixmap pixels;
+    };
+    struct Step {
+        int part = -1;   // a part drawn by itself,
+        int layer = -1;  // or a layer
+    };
+
+    void layOut(const std::vector<int>& gapOf);
+    const Layer* layerFor(const std::vector<int>& run);
+
+    std::vector<Part> parts_;
+    std::vector<Step> steps_;
+    std::vector<Layer> layers_;
+    std::vector<Layer> previous_;  // last frame's layers, kept while they still fit
+    bool newLayers_ = false;
+};
+
+}  // namespace lumesca

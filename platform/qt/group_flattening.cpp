@@ -1,0 +1,135 @@
+#include "platform/qt/group_flattening.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/qt/container_item.h"
+#include "platform/qt/element_impl.h"
+#include "platform/qt/fingerprint.h"
+#include "platform/qt/pixel_item.h"
+#include "platform/qt/scene_impl.h"
+
+namespace lumesca {
+
+namespace {
+
+QTransform deviceTransformOf(const ElementImpl& d, const FrameArea& area) { return d.item->sceneTransform() * area.sceneToDevice; }
+
+struct Leaf {
+    const ElementImpl* element;
+    QRectF rect;     // in the container's units
+    double opacity;  // within the container
+    bool live;       // animated within the container, or an entry
+};
+
+// The drawn leaves of a subtree in stacking order (each above its parent, later siblings
+// above earlier ones).
+void leavesOf(const ElementImpl& d, const QTransform& toContainer, double opacity, bool animatedAbove,
+              const Animated& a, std::vector<Leaf>& out) {
+    for (const auto& child : d.children) {
+        const ElementImpl& c = child->impl();
+        if (!c.visible) continue;
+        const QTransform t = localTransform(*c.item) * toContainer;
+        const double o = opacity * c.item->opacity();
+        const bool animated = animatedAbove || a.any.contains(c.self);
+        if (c.pixels != nullptr) out.push_back({&c, t.mapRect(c.pixels->drawnRect()), o, animated});
+        if (c.entry != nullptr) out.push_back({&c, t.mapRect(c.item->boundingRect()), o, true});
+        leavesOf(c, t, o, animated, a, out);
+    }
+}
+
+// What a moving container draws from one picture: its still leaves, unless one would then
+// land above a leaf drawn live (animated, or an entry) that it overlaps, or, when the
+// container has no opaque base of its own, it multiplies with what lies below.
+std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, const FrameArea& area) {
+    std::vector<Leaf> leaves;
+    leavesOf(d, QTransform(), 1.0, false, a, leaves);
+    std::optional<bool> opaqueBase;
+    const auto multiplyHere = [&] {
+        if (!opaqueBase) opaqueBase = d.container->hasOpaqueBase(deviceTransformOf(d, area));
+        return *opaqueBase;
+    };
+    GroupContent content;
+    Fingerprint state;
+    std::vector<QRectF> liveAbove;  // what is drawn live, so far in stacking order
+    for (const Leaf& leaf : leaves) {
+        const bool underLive = std::any_of(liveAbove.begin(), liveAbove.end(), [&](const QRectF& r) { return r.intersects(leaf.rect); });
+        const bool multiplies = leaf.element->pixels != nullptr && leaf.element->pixels->multiplies();
+        if (leaf.live || underLive || (multiplies && !multiplyHere())) {
+            liveAbove.push_back(leaf.rect);
+            state.add(leaf.element);  // which leaves are left out shapes the picture too
+            continue;
+        }
+        content.inPicture.insert(leaf.element->pixels);
+        state.add(leaf.element);
+        state.add(leaf.element->pixels->revision());
+        state.add(leaf.opacity);
+        for (const double v : {leaf.rect.x(), leaf.rect.y(), leaf.rect.width(), leaf.rect.height()}) state.add(v);
+    }
+    if (content.inPicture.empty()) return std::nullopt;
+    content.state = state.value();
+    return content;
+}
+
+bool multipliedFromAbove(const Element& e) {
+    for (const Element* a = &e; a != nullptr; a = a->parent()) {
+        if (a->blend() == Blend::Multiply) return true;
+    }
+    return false;
+}
+
+
+
+// What a container would draw from one picture, if it can.
+std::optional<GroupContent> flatContent(const Element& e, const Animated& a, const FrameArea& area) {
+    const ElementImpl& d = e.impl();
+    if (d.container == nullptr || !e.shownInScene() || multipliedFromAbove(e)) return std::nullopt;
+    if (a.any.contains(&e) && !a.moving.contains(&e)) return std::nullopt;  // its own tint changes
+    return contentOf(d, a, area);
+}
+
+bool inView(const ElementImpl& d, const FrameArea& area) {
+    const auto rect = d.container->devicePixels(deviceTransformOf(d, area));
+    return rect && rect->intersects(area.shown);
+}
+
+bool underFlattened(const Element& e) {
+    for (const Element* p = e.parent(); p != nullptr; p = p->parent()) {
+        if (p->impl().container->flattened()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& area, bool newPictures) {
+    auto& flat = scene.flattened;
+    std::erase_if(flat, [&](const Element* e) {
+        auto content = flatContent(*e, a, area);
+        ContainerItem& item = *e->impl().container;
+        const bool moving = a.moving.contains(e);
+        if (content && content->state == item.flattenedState() && (moving || inView(e->impl(), area))) return false;
+        if (content && moving && newPictures) {
+            item.flatten(std::move(*content));
+            return false;
+        }
+        item.unflatten();
+        return true;
+    });
+    for (const Element* e : a.moving) {
+        if (!newPictures) break;
+        if (std::find(flat.begin(), flat.end(), e) != flat.end()) continue;
+        auto content = flatContent(*e, a, area);
+        if (!content) continue;
+        e->impl().container->flatten(std::move(*content));
+        flat.push_back(e);
+    }
+    // A resting group inside a flattened one is in that one's picture.
+    std::erase_if(flat, [&](const Element* f) {
+        if (a.moving.contains(f) || !underFlattened(*f)) return false;
+        f->impl().container->unflatten();
+        return true;
+    });
+}
+
+}  // namespace lumesca

@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/qt/frame_area.h"
+
+namespace lumesca {
+
+struct SceneImpl;
+
+// A container that moves as a whole is drawn from one picture of what does not change
+// within it from then on, until that changes, or it rests out of view, or it is hidden.
+// New pictures are made only when `newPictures` (before a transition's motion starts).
+void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& area, bool newPictures);
+
+}  // namespace lumesca
