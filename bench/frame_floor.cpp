@@ -22,12 +22,6 @@ void copyFrame(const QImage& from, QImage& to) {
 
 }  // namespace
 
-double frameCopyFloor(double scale, int repetitions) {
-    const QImage from = frameOf(scale);
-    QImage to(from.size(), from.format());
-    return median(sample(repetitions, [&] { copyFrame(from, to); }));
-}
-
 InterleavedFloor::InterleavedFloor(double scale) : from_(frameOf(scale)), to_(from_.size(), from_.format()) {}
 
 void InterleavedFloor::sample() {

@@ -4,12 +4,10 @@
 
 namespace lumesca::bench {
 
-// Seconds to copy one frame of pixels of a 480 x 800 scene at `scale` (the memory floor
-// a frame cannot beat): the median over `repetitions` copies.
-double frameCopyFloor(double scale, int repetitions = 200);
-
-// The same floor sampled between the frames being measured, so that both see the same
-// load on the machine (memory bandwidth is shared with whatever else runs).
+// Seconds to copy one frame of pixels of a 480 x 800 scene at some scale (the memory floor
+// a frame cannot beat), sampled between the frames being measured so that both see the
+// same load on the machine (memory bandwidth is shared with whatever else runs): the
+// median of the samples.
 class InterleavedFloor {
 public:
     explicit InterleavedFloor(double scale);

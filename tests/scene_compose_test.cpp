@@ -1,0 +1,127 @@
+// Frames composed from cached pictures (moving screens, still layers) look like frames
+// drawn part by part. Two runs of the app take the same taps on the virtual clock; one
+// readies every transition as the window's frame clock does, the other never does, so
+// it draws every part by itself. Their frames are compared all through the transitions.
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/qt/scene_access.h"
+#include "tests/support/app_fixture.h"
+
+namespace lumesca {
+namespace {
+
+using test::AppFixture;
+
+constexpr double kScale = 3;  // half units land between device pixels
+constexpr double kFrame = 1.0 / 60;
+// A few antialiased edge pixels may round differently when a picture lands half a pixel
+// away from where its parts would; a stale or wrong picture differs in thousands.
+constexpr int kEdgePixels = 20;
+
+QImage frameOf(const Scene& scene) {
+    QImage image(static_cast<int>(Scene::width * kScale), static_cast<int>(Scene::height * kScale),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    graphicsSceneOf(scene).render(&painter, QRectF(image.rect()), QRectF(0, 0, Scene::width, Scene::height));
+    return image;
+}
+
+bool close(QRgb a, QRgb b) {
+    constexpr int kChannel = 6;  // blending in another order rounds differently
+    return std::abs(qRed(a) - qRed(b)) <= kChannel && std::abs(qGreen(a) - qGreen(b)) <= kChannel &&
+           std::abs(qBlue(a) - qBlue(b)) <= kChannel;
+}
+
+// Pixels of `a` that match no pixel of `b` at most one pixel away: a picture lands on whole
+// device pixels once, its parts each by themselves, so edges may be a pixel apart.
+int mismatched(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int bx = x + dx, by = y + dy;
+                    found = bx >= 0 && by >= 0 && bx < b.width() && by < b.height() && close(a.pixel(x, y), b.pixel(bx, by));
+                }
+            }
+            count += found ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+struct Step {
+    const char* tap;
+    double seconds;
+};
+
+// A returning user's tour through the screens whose transitions draw from pictures:
+// slides of whole screens, tints running on a sliding palette, the details panel with its
+// multiplied overlay, the face chart's tints, the share form with its entry, guide pages.
+const std::vector<Step> kTour{
+    {"app/appMainMenuMC/lookMainMenuButton", 0.8},
+    {"app/lookMenu/lookButton2", 1.2},
+    {"app/makeupPalete/lipstick_bttn", 0.9},
+    {"app/navBar/back", 0.8},
+    {"app/makeupPalete/previewBttn", 1.2},
+    {"app/navBar/back", 0.8},
+    {"app/makeupPalete/shareBttn", 0.8},
+    {"app/navBar/back", 0.8},
+    {"app/navBar/back", 0.8},
+    {"app/navBar/back", 0.8},
+    {"app/appMainMenuMC/tipsMainMenuButton", 0.8},
+    {"app/tipsMenuMC/tipsMenu/tipsEyesButton", 0.8},
+    {"app/navBar/back", 0.8},
+};
+
+TEST(SceneCompose, FramesFromPicturesMatchFramesDrawnPartByPart) {
+    AppFixture composed, direct;
+    for (AppFixture* f : {&composed, &direct}) {
+        f->storeProfile(14, 2, 2, 2);
+        f->launch();
+    }
+    const QTransform device = QTransform::fromScale(kScale, kScale);
+    for (const Step& step : kTour) {
+        SCOPED_TRACE(step.tap);
+        composed.tap(step.tap);
+        direct.tap(step.tap);
+        prepareTransition(composed.scene(), device);
+        const int frames = static_cast<int>(step.seconds / kFrame);
+        for (int i = 0; i <= frames; ++i) {
+            if (i % 5 == 0 || i == frames) {
+                SCOPED_TRACE("frame " + std::to_string(i));
+                ASSERT_LE(mismatched(frameOf(composed.scene()), frameOf(direct.scene())), kEdgePixels);
+            }
+            composed.advance(kFrame);
+            direct.advance(kFrame);
+        }
+    }
+}
+
+// Something inside a screen changes while it slides: the next frame shows it.
+TEST(SceneCompose, AChangeInsideASlidingScreenShowsInTheNextFrame) {
+    AppFixture composed, direct;
+    for (AppFixture* f : {&composed, &direct}) {
+        f->storeProfile(14, 2, 2, 2);
+        f->launch();
+        f->tap("app/appMainMenuMC/lookMainMenuButton");
+    }
+    prepareTransition(composed.scene(), QTransform::fromScale(kScale, kScale));
+    for (AppFixture* f : {&composed, &direct}) {
+        f->advance(0.1);
+        f->element("app/lookMenu/lookButton1").setVisible(false);
+        f->advance(kFrame);
+    }
+    EXPECT_LE(mismatched(frameOf(composed.scene()), frameOf(direct.scene())), kEdgePixels);
+}
+
+}  // namespace
+}  // namespace lumesca
