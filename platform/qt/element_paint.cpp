@@ -6,13 +6,22 @@
 
 namespace lumesca {
 
+namespace {
+
+// Rounds half away from zero, as lround does, without a library call: a tint tween
+// fills these tables for every tinted picture in every frame.
+int rounded(double x) { return static_cast<int>(x + (x >= 0 ? 0.5 : -0.5)); }
+
+}  // namespace
+
 void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& ct) {
     // Per channel, in 1/256 units: the scaled channel value and the offset weighed by alpha.
     std::array<std::array<int, 256>, 3> scaled{}, lifted{};
     for (int c = 0; c < 3; ++c) {
+        const double scale = ct.mult[c] * 256, lift = ct.offset[c] / 255.0 * 256;
         for (int v = 0; v < 256; ++v) {
-            scaled[c][v] = static_cast<int>(std::lround(v * ct.mult[c] * 256));
-            lifted[c][v] = static_cast<int>(std::lround(ct.offset[c] * v / 255.0 * 256));
+            scaled[c][v] = rounded(v * scale);
+            lifted[c][v] = rounded(v * lift);
         }
     }
     const auto channel = [&](int c, int value, int alpha) {
@@ -33,6 +42,46 @@ void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& c
             }
             out[x] = a == 0 ? p : lastOut;
         }
+    }
+}
+
+std::optional<QColor> flatColor(const QImage& image) {
+    std::optional<QRgb> colour;  // unpremultiplied, from the most opaque pixel seen
+    int colourAlpha = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = qAlpha(px[x]);
+            if (a > colourAlpha) {
+                colour = qUnpremultiply(px[x]);
+                colourAlpha = a;
+            }
+        }
+    }
+    if (!colour) return std::nullopt;
+    const QRgb c = *colour;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = px[x];
+            const int a = qAlpha(p);
+            const auto off = [&](int premultiplied, int channel) { return std::abs(premultiplied * 255 - channel * a) > 255 + 255; };
+            if (off(qRed(p), qRed(c)) || off(qGreen(p), qGreen(c)) || off(qBlue(p), qBlue(c))) return std::nullopt;
+        }
+    }
+    return QColor::fromRgb(c);
+}
+
+void applyColorTransform(const QImage& from, QImage& to, QColor flat, const ColorTransform& ct) {
+    // The transformed colour premultiplied by every alpha there is: a pixel is one look-up.
+    const QRgb colour = transformedColor(flat, ct).rgb();
+    std::array<QRgb, 256> atAlpha{};
+    for (int a = 0; a < 256; ++a) atAlpha[a] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a));
+    const int width = from.width(), height = from.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(to.scanLine(y));
+        for (int x = 0; x < width; ++x) out[x] = atAlpha[qAlpha(in[x])];
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <optional>
 
 #include "platform/color_transform.h"
 
@@ -11,6 +12,14 @@ namespace lumesca {
 // format as `from`), alpha unchanged: rgb' = rgb * mult + offset * alpha, so transparent
 // pixels stay transparent.
 void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& ct);
+
+// The one colour every pixel of the premultiplied pixels shows, at its own alpha, if they
+// are of one colour (flat art with antialiased edges); rounding of the faint edges allowed.
+std::optional<QColor> flatColor(const QImage& image);
+
+// The colour transform of pixels all of one colour `flat`: that colour transformed, at each
+// pixel's alpha. As applyColorTransform would give, but a fill instead of pixel arithmetic.
+void applyColorTransform(const QImage& from, QImage& to, QColor flat, const ColorTransform& ct);
 
 // Rendered premultiplied pixels as a pixmap; in an opaque format when every pixel is
 // opaque, so that it blits as a plain copy (full-screen backgrounds slide cheaply).

@@ -57,6 +57,7 @@ const QPixmap& PixelItem::untintedAt(double scale) {
         untinted_ = render(scale);
         untintedScale_ = scale;
         blank_ = lumesca::blank(untinted_);
+        flat_ = flatColor(untinted_.toImage());
         tintedValid_ = false;
     }
     return untinted_;
@@ -74,7 +75,11 @@ void PixelItem::readyAt(double scale) {
     if (tinted_.size() != untinted.size() || tinted_.format() != untinted.format()) {
         tinted_ = QImage(untinted.size(), untinted.format());
     }
-    applyColorTransform(untinted, tinted_, ct_);
+    if (flat_) {
+        applyColorTransform(untinted, tinted_, *flat_, ct_);
+    } else {
+        applyColorTransform(untinted, tinted_, ct_);
+    }
     tintedValid_ = true;
 }
 

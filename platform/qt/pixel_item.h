@@ -60,6 +60,7 @@ private:
     QPixmap untinted_;
     double untintedScale_ = 0;
     bool blank_ = false;  // the untinted pixels are all transparent
+    std::optional<QColor> flat_;  // the one colour of the untinted pixels, if they have one
     // Drawn as an image: a tint tween makes new pixels every frame, and wrapping them in a
     // pixmap each time would copy them.
     QImage tinted_;

@@ -1,0 +1,60 @@
+// The shortcut for art of one colour tints as the general colour transform does.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/qt/element_paint.h"
+
+namespace lumesca {
+namespace {
+
+// A disc of `colour` with an antialiased rim on transparency, premultiplied, as rendered art is.
+QImage disc(QRgb colour, int size = 40) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - size / 2.0, y - size / 2.0);
+            const int a = d < size / 2.0 - 2 ? 255 : d < size / 2.0 ? static_cast<int>(255 * (size / 2.0 - d) / 2) : 0;
+            image.setPixel(x, y, qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a)));
+        }
+    }
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+TEST(SceneTintPixels, OneColourArtTintsAsTheGeneralTransformDoes) {
+    const QImage art = disc(0xc08060);
+    const auto flat = flatColor(art);
+    ASSERT_TRUE(flat.has_value());
+    for (const ColorTransform& ct : {ColorTransform::tint(0x3050ff), ColorTransform::tint(0x3050ff, 0.4),
+                                     ColorTransform::tint(0xffffff, 0.9), ColorTransform{}}) {
+        QImage general(art.size(), art.format()), shortcut(art.size(), art.format());
+        applyColorTransform(art, general, ct);
+        applyColorTransform(art, shortcut, *flat, ct);
+        EXPECT_LE(largestDifference(general, shortcut), 2);
+    }
+}
+
+TEST(SceneTintPixels, ArtOfSeveralColoursIsNotFlat) {
+    QImage art = disc(0xc08060);
+    art.setPixel(20, 20, qPremultiply(qRgba(0x10, 0x20, 0x30, 255)));
+    EXPECT_FALSE(flatColor(art).has_value());
+    QImage empty(8, 8, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    EXPECT_FALSE(flatColor(empty).has_value());
+}
+
+}  // namespace
+}  // namespace lumesca
