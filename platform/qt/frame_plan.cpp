@@ -140,6 +140,8 @@ void FramePlan::build(const Element& root, const Animated& animated, const Frame
     dropCovered(parts_, area);
     layOut(gapsFor(parts_));
     previous_.clear();
+    unlayered_ = std::move(unlayeredNow_);
+    unlayeredNow_.clear();
 }
 
 void FramePlan::layOut(const std::vector<int>& gapOf) {
@@ -176,12 +178,19 @@ void FramePlan::layOut(const std::vector<int>& gapOf) {
 }
 
 // Last frame's picture of the same parts in the same state, or a new one if it may be
-// made now.
+// made now: before a transition's motion, or once the parts have stayed as they are for
+// a while within a long animation (a pulsing text on a still screen, say).
 const FramePlan::Layer* FramePlan::layerFor(const std::vector<int>& run) {
+    constexpr int kSettledFrames = 8;
     const std::uint64_t state = stateOf(parts_, run);
     const auto kept = std::find_if(previous_.begin(), previous_.end(), [&](const Layer& l) { return l.state == state; });
     if (kept != previous_.end()) return &layers_.emplace_back(std::move(*kept));
-    if (!newLayers_) return nullptr;
+    const auto seen = unlayered_.find(state);
+    const int frames = seen == unlayered_.end() ? 1 : seen->second + 1;
+    if (!newLayers_ && frames < kSettledFrames) {
+        unlayeredNow_[state] = frames;
+        return nullptr;
+    }
 
     QRect rect;
     for (const int i : run) rect |= parts_[i].rect;

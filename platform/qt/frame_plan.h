@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/qt/frame_area.h"
@@ -55,6 +56,8 @@ private:
     std::vector<Layer> layers_;
     std::vector<Layer> previous_;  // last frame's layers, kept while they still fit
     bool newLayers_ = false;
+    // Runs of parts drawn without a layer, by state: for how many frames in a row.
+    std::unordered_map<std::uint64_t, int> unlayered_, unlayeredNow_;
 };
 
 }  // namespace lumesca
