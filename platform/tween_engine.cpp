@@ -27,10 +27,10 @@ bool TweenEngine::busy() const { return !tweens_.empty() || !frames_.empty(); }
 
 std::size_t TweenEngine::activeTweens() const { return tweens_.size(); }
 
-std::vector<std::pair<const TweenTarget*, TweenProperty>> TweenEngine::tweenedTargets() const {
-    std::vector<std::pair<const TweenTarget*, TweenProperty>> out;
+std::vector<TweenEngine::Tweened> TweenEngine::tweenedTargets() const {
+    std::vector<Tweened> out;
     out.reserve(tweens_.size());
-    for (const auto& [target, tween] : tweens_) out.emplace_back(target, tween.property);
+    for (const auto& [target, tween] : tweens_) out.push_back({target, tween.property, tween.to});
     return out;
 }
 

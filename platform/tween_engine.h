@@ -4,7 +4,6 @@
 #include <memory>
 #include <queue>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/color_transform.h"
@@ -82,8 +81,14 @@ public:
     void forget(FrameTarget& f);
 
     std::size_t activeTweens() const;
-    // What is animated now, running or waiting in its delay: a frame can be readied ahead.
-    std::vector<std::pair<const TweenTarget*, TweenProperty>> tweenedTargets() const;
+    // What is animated now, running or waiting in its delay, and where X and alpha tweens
+    // end: a frame can be readied ahead.
+    struct Tweened {
+        const TweenTarget* target;
+        TweenProperty property;
+        double to;
+    };
+    std::vector<Tweened> tweenedTargets() const;
     std::vector<const FrameTarget*> frameTargets() const;
 
 private:

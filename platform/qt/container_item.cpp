@@ -43,6 +43,11 @@ void paintSubtree(QPainter& painter, const ElementImpl& d, const Leaves& leaves)
     }
 }
 
+const ElementImpl* firstShownChild(const ElementImpl& d) {
+    const auto first = std::find_if(d.children.begin(), d.children.end(), [](const auto& c) { return c->impl().visible; });
+    return first == d.children.end() ? nullptr : &(*first)->impl();
+}
+
 }  // namespace
 
 QTransform localTransform(const QGraphicsItem& item) { return item.transform() * QTransform::fromTranslate(item.x(), item.y()); }
@@ -67,27 +72,41 @@ void ContainerItem::unflatten() {
 }
 
 bool ContainerItem::hasOpaqueBase(const QTransform& device) const {
-    const auto first = std::find_if(element_.children.begin(), element_.children.end(),
-                                    [](const auto& c) { return c->impl().visible; });
-    if (first == element_.children.end()) return false;
-    const ElementImpl& base = (*first)->impl();
+    const ElementImpl* first = firstShownChild(element_);
+    if (first == nullptr) return false;
+    const ElementImpl& base = *first;
     if (base.art == nullptr || base.item->opacity() < 1.0) return false;
     const QTransform baseToContainer = localTransform(*base.item);
     return base.art->paintsOpaque(baseToContainer * device) &&
            baseToContainer.mapRect(base.art->drawnRect()).contains(subtreeBounds(element_, QTransform(), nullptr));
 }
 
+// A screen's picture usually starts with its opaque background over all of it: then there
+// is nothing to clear first and nothing to check after, and it blits as a plain copy.
+bool ContainerItem::opensWithOpaqueBase(const QTransform& toImage, QSize size) const {
+    const ElementImpl* base = firstShownChild(element_);
+    if (base == nullptr || base->art == nullptr || !content_.inPicture.contains(base->art)) return false;
+    const QTransform device = localTransform(*base->item) * toImage;
+    const auto pixels = base->art->devicePixels(device);
+    return pixels && pixels->contains(QRect(QPoint(0, 0), size)) && base->item->opacity() >= 1 &&
+           base->art->paintsOpaque(device);
+}
+
 QPixmap ContainerItem::render(double scale) const {
-    QImage image(pixelSize(bounds_, scale), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    const QSize size = pixelSize(bounds_, scale);
+    const QTransform toImage = QTransform::fromTranslate(-bounds_.x(), -bounds_.y()) * QTransform::fromScale(scale, scale);
+    const bool opaque = opensWithOpaqueBase(toImage, size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (!opaque) image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.scale(scale, scale);
-        painter.translate(-bounds_.topLeft());
+        painter.setTransform(toImage);
         paintSubtree(painter, element_, content_.inPicture);
     }
-    return pixmapOf(std::move(image));
+    if (!opaque) return pixmapOf(std::move(image));
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return QPixmap::fromImage(std::move(image));
 }
 
 }  // namespace lumesca

@@ -43,6 +43,8 @@ protected:
     QPixmap render(double scale) const override;
 
 private:
+    bool opensWithOpaqueBase(const QTransform& toImage, QSize size) const;
+
     const ElementImpl& element_;
     bool flattened_ = false;
     GroupContent content_;

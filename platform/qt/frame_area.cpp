@@ -5,17 +5,17 @@
 namespace lumesca {
 
 FrameArea frameAreaFor(const QTransform& sceneToDevice) {
-    const QRectF view(0, 0, Scene::width, Scene::height);
-    const QRectF reach = view.adjusted(-view.width(), -view.height(), view.width(), view.height());
-    return {sceneToDevice, sceneToDevice.mapRect(view).toAlignedRect(), sceneToDevice.mapRect(reach).toAlignedRect()};
+    return {sceneToDevice, sceneToDevice.mapRect(QRectF(0, 0, Scene::width, Scene::height)).toAlignedRect()};
 }
 
 Animated animatedIn(const TweenEngine& engine) {
     Animated a;
-    for (const auto& [target, property] : engine.tweenedTargets()) {
-        const auto* e = dynamic_cast<const Element*>(target);
+    for (const auto& tween : engine.tweenedTargets()) {
+        const auto* e = dynamic_cast<const Element*>(tween.target);
         a.any.insert(e);
-        if (property != TweenProperty::Tint) a.moving.insert(e);
+        if (tween.property != TweenProperty::Tint) a.moving.insert(e);
+        if (tween.property == TweenProperty::X) a.xTo[e] = tween.to;
+        if (tween.property == TweenProperty::Alpha && tween.to > 0) a.fadingIn.insert(e);
     }
     for (const FrameTarget* target : engine.frameTargets()) a.any.insert(dynamic_cast<const Element*>(target));
     return a;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QRect>
 #include <QTransform>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/element.h"
@@ -12,7 +13,6 @@ namespace lumesca {
 struct FrameArea {
     QTransform sceneToDevice;
     QRect shown;  // the device pixels drawn
-    QRect reach;  // and a screen around them, where slides start
 };
 
 FrameArea frameAreaFor(const QTransform& sceneToDevice);
@@ -21,6 +21,8 @@ FrameArea frameAreaFor(const QTransform& sceneToDevice);
 struct Animated {
     std::unordered_set<const Element*> moving;  // by position or transparency
     std::unordered_set<const Element*> any;
+    std::unordered_map<const Element*, double> xTo;  // where X tweens end
+    std::unordered_set<const Element*> fadingIn;     // alpha tweens ending above zero
 };
 
 Animated animatedIn(const TweenEngine& engine);

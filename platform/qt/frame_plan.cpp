@@ -22,13 +22,28 @@ PixelItem* pixelsOf(const ElementImpl& d, const ContainerItem* drawnBy) {
     return drawnBy != nullptr && drawnBy->draws(d.pixels) ? nullptr : d.pixels;
 }
 
+// How the parts of a subtree move and fade from now to the end of their tweens.
+struct Motion {
+    bool animated = false;
+    double dx = 0;          // scene units still to slide
+    bool fadingIn = false;  // transparent now, but not for long
+};
+
+Motion motionOf(const Element& e, Motion above, const Animated& a) {
+    above.animated = above.animated || a.any.contains(&e);
+    if (const auto to = a.xTo.find(&e); to != a.xTo.end()) above.dx += to->second - e.x();
+    above.fadingIn = above.fadingIn || a.fadingIn.contains(&e);
+    return above;
+}
+
 // The drawn parts in stacking order (each above its parent, later siblings above earlier
-// ones), whatever lands within reach of the view.
-void collect(const Element& e, bool animatedAbove, const ContainerItem* drawnBy, const Animated& a,
+// ones) that show now or before their motion ends.
+void collect(const Element& e, Motion motion, const ContainerItem* drawnBy, const Animated& a,
              const FrameArea& area, std::vector<Part>& out) {
     const ElementImpl& d = e.impl();
     if (!d.visible) return;
-    const bool animated = animatedAbove || a.any.contains(&e);
+    motion = motionOf(e, motion, a);
+    const bool animated = motion.animated;
     PixelItem* pixels = pixelsOf(d, drawnBy);
     if (pixels != nullptr || d.entry != nullptr) {
         Part p;
@@ -41,21 +56,23 @@ void collect(const Element& e, bool animatedAbove, const ContainerItem* drawnBy,
         p.animated = animated || d.entry != nullptr || (pixels != nullptr && pixels->multiplies());
         const auto rect = pixels != nullptr ? pixels->devicePixels(p.device) : std::nullopt;
         p.rect = rect ? *rect : p.device.mapRect(d.item->boundingRect()).toAlignedRect();
-        if (p.opacity > 0 && p.rect.intersects(area.reach)) out.push_back(p);
+        p.path = p.rect | p.rect.translated(static_cast<int>(motion.dx * area.sceneToDevice.m11()), 0);
+        if ((p.opacity > 0 || motion.fadingIn) && p.path.intersects(area.shown)) out.push_back(p);
     }
     if (d.container != nullptr && d.container->flattened()) drawnBy = d.container;
-    for (const auto& child : d.children) collect(*child, animated, drawnBy, a, area, out);
+    for (const auto& child : d.children) collect(*child, motion, drawnBy, a, area, out);
 }
 
-// From the top down: a part entirely under opaque parts above it is not drawn. The others
-// within reach are rendered now, so that the frame, or a slide bringing them in, only blits.
+// From the top down: a part entirely under opaque parts above it is not drawn. The others,
+// and those a motion is about to bring in, are rendered now, so that the frame and the
+// next ones only blit.
 void dropCovered(std::vector<Part>& parts, const FrameArea& area) {
     QRegion opaque;
     std::vector<Part> kept;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
         Part& p = *it;
         const QRect shown = p.rect & area.shown;
-        if (shown.isEmpty()) {
+        if (shown.isEmpty() || p.opacity <= 0) {
             if (p.pixels != nullptr) p.pixels->prepare(p.device);
             continue;
         }
@@ -136,7 +153,7 @@ void drawPart(QPainter& painter, const Part& p, const QTransform& sceneToPainter
 void FramePlan::build(const Element& root, const Animated& animated, const FrameArea& area, bool newLayers) {
     newLayers_ = newLayers;
     parts_.clear();
-    collect(root, false, nullptr, animated, area, parts_);
+    collect(root, Motion{}, nullptr, animated, area, parts_);
     dropCovered(parts_, area);
     layOut(gapsFor(parts_));
     previous_.clear();

@@ -33,6 +33,7 @@ public:
         EntryItem* entry = nullptr;
         QTransform device;  // item to device pixels
         QRect rect;         // the device pixels it paints, on the shown area
+        QRect path;         // and those it paints until its motion ends
         double opacity = 1;
         bool animated = false;
     };

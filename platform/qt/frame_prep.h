@@ -9,7 +9,7 @@ namespace lumesca {
 // Readies the first frame of a transition through `sceneToDevice`, before its motion
 // starts: groups moving as a whole are drawn from one picture, still parts from cached
 // layers, parts under opaque ones are left out, and the art and texts within a screen's
-// reach of the view are rendered ahead (what a slide is about to bring in). The frames
+// path of the motion are rendered ahead (what a slide is about to bring in). The frames
 // of the transition then mostly blit.
 void prepareTransition(const Element& root, const QTransform& sceneToDevice);
 
