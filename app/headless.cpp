@@ -30,6 +30,7 @@ std::string runHeadlessScript(const HeadlessRun& run, const std::string& script,
     hooks.quitRequested = [&] { return lifecycle.quitRequests() > 0; };
     hooks.networkBusy = run.networkBusy;
     hooks.frame = run.onFrame;
+    hooks.transitionStart = run.onTransitionStart;
     ScriptRunner runner(run.scene, hooks, run.scale);
     return runner.run(script, name);
 }

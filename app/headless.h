@@ -20,6 +20,8 @@ struct HeadlessRun {
     double scale = 1;                // device pixels per scene unit for screenshots
     std::function<bool()> networkBusy;
     std::function<void()> onFrame;   // after every frame step of the virtual clock
+    // Readies a transition before its first step; empty: readied for screenshots at `scale`.
+    std::function<void()> onTransitionStart;
 };
 
 // Starts the app on the scene at time 0 and plays a headless script through scripted

@@ -107,7 +107,7 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
 int runScript(Session& s, const std::string& script, const std::string& name, double scale) {
     HeadlessRun run{*s.scene, s.settings, s.stores, s.http, s.realAnalytics,
                     QtLifecycle(s.settings.architecture).architecture(), scale,
-                    [&] { return s.http.inFlight() > 0 || s.realAnalytics.inFlight() > 0; }, {}};
+                    [&] { return s.http.inFlight() > 0 || s.realAnalytics.inFlight() > 0; }, {}, {}};
     const std::string problem = runHeadlessScript(run, script, name);
     if (!problem.empty()) {
         std::fprintf(stderr, "lumesca: %s\n", problem.c_str());

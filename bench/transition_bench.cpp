@@ -50,16 +50,17 @@ TourTimes tourTimes(double scale) {
     TourTimes times;
     lumesca::bench::InterleavedFloor floor(scale);
     bool wasBusy = false;
+    auto ready = [&] {
+        QElapsedTimer t;
+        t.start();
+        lumesca::prepareTransition(*scene, sceneToDevice);
+        times.starts.push_back(secondsOf(t));
+    };
     auto draw = [&] {
         const bool busy = scene->tweens().busy();
         if (!busy && !wasBusy) return;  // idle: the window draws nothing either
-        QElapsedTimer t;
-        if (!wasBusy) {
-            t.start();
-            lumesca::prepareTransition(*scene, sceneToDevice);
-            times.starts.push_back(secondsOf(t));
-        }
         wasBusy = busy;
+        QElapsedTimer t;
         t.start();
         QPainter painter(&frame);
         graphics.render(&painter, QRectF(0, 0, frame.width(), frame.height()), QRectF(0, 0, 480, 800));
@@ -67,7 +68,7 @@ TourTimes tourTimes(double scale) {
         times.frames.push_back(secondsOf(t));
         floor.sample();
     };
-    lumesca::HeadlessRun run{*scene, settings, stores, http, analytics, "x86_64", 1, {}, draw};
+    lumesca::HeadlessRun run{*scene, settings, stores, http, analytics, "x86_64", 1, {}, draw, ready};
     // Screenshots are not part of the measure: send them to a scratch folder.
     const std::string problem = runHeadlessScript(run, lumesca::tourScript(shots.path().toStdString()), "tour");
     if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());

@@ -202,11 +202,22 @@ std::string ScriptRunner::wait(const std::string& seconds) {
 void ScriptRunner::advance(double seconds) {
     TweenEngine& engine = scene_.tweens();
     const double end = engine.now() + seconds;
-    while (engine.now() + kStep < end + 1e-9) {
-        engine.advance(kStep);
-        afterFrame();
+    while (engine.now() + kStep < end + 1e-9) step(kStep);
+    step(std::max(0.0, end - engine.now()));
+}
+
+// The first step after the app was idle starts a transition: it is readied first.
+void ScriptRunner::step(double seconds) {
+    TweenEngine& engine = scene_.tweens();
+    if (engine.busy() && !wasBusy_) {
+        if (hooks_.transitionStart) {
+            hooks_.transitionStart();
+        } else {
+            prepareTransition(scene_, QTransform::fromScale(scale_, scale_));
+        }
     }
-    engine.advance(std::max(0.0, end - engine.now()));
+    engine.advance(seconds);
+    wasBusy_ = engine.busy();
     afterFrame();
 }
 

@@ -21,6 +21,9 @@ struct ScriptHooks {
     std::function<bool()> quitRequested;
     std::function<bool()> networkBusy;                    // requests still on their way
     std::function<void()> frame;                          // after every frame step of the clock
+    // Before the first step of a transition, instead of readying it for the screenshot
+    // scale as the window's frame clock readies it for the window.
+    std::function<void()> transitionStart;
 };
 
 // Plays a headless script on the virtual clock, one step per line:
@@ -46,12 +49,14 @@ private:
     std::string screenshot(const std::string& file);
     std::string dump(const std::string& file);
     void advance(double seconds);
+    void step(double seconds);
     void afterFrame();
     void settleNetwork();
 
     Scene& scene_;
     ScriptHooks hooks_;
     double scale_;
+    bool wasBusy_ = false;
 };
 
 }  // namespace lumesca
