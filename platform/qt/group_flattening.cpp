@@ -108,7 +108,10 @@ void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& a
         auto content = flatContent(*e, a, area);
         ContainerItem& item = *e->impl().container;
         const bool moving = a.moving.contains(e);
-        if (content && content->state == item.flattenedState() && (moving || inView(e->impl(), area))) return false;
+        // A group that came to rest keeps its picture through the frames that follow,
+        // until the next transition starts without moving it.
+        const bool keep = moving || (!newPictures && inView(e->impl(), area));
+        if (content && content->state == item.flattenedState() && keep) return false;
         if (content && moving && newPictures) {
             item.flatten(std::move(*content));
             return false;

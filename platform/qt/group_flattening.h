@@ -6,7 +6,8 @@ namespace lumesca {
 struct SceneImpl;
 
 // A container that moves as a whole is drawn from one picture of what does not change
-// within it from then on, until that changes, or it rests out of view, or it is hidden.
+// within it from then on, until that changes, or it is hidden, or it rests out of view
+// or through the start of a transition that does not move it.
 // New pictures are made only when `newPictures` (before a transition's motion starts).
 void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& area, bool newPictures);
 
