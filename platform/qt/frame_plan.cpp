@@ -22,14 +22,20 @@ PixelItem* pixelsOf(const ElementImpl& d, const ContainerItem* drawnBy) {
     return drawnBy != nullptr && drawnBy->draws(d.pixels) ? nullptr : d.pixels;
 }
 
-// How the parts of a subtree move and fade from now to the end of their tweens.
-struct Motion {
+// Where a subtree is drawn, and how it moves and fades from now to the end of its tweens.
+struct Placing {
+    QTransform toDevice;    // the element's units to device pixels
+    double opacity = 1;
     bool animated = false;
     double dx = 0;          // scene units still to slide
     bool fadingIn = false;  // transparent now, but not for long
 };
 
-Motion motionOf(const Element& e, Motion above, const Animated& a) {
+// Composed down the tree here rather than asked of each item, which walks its ancestors.
+Placing placingOf(const Element& e, Placing above, const Animated& a) {
+    const QGraphicsItem& item = *e.impl().item;
+    above.toDevice = localTransform(item) * above.toDevice;
+    above.opacity *= item.opacity();
     above.animated = above.animated || a.any.contains(&e);
     if (const auto to = a.xTo.find(&e); to != a.xTo.end()) above.dx += to->second - e.x();
     above.fadingIn = above.fadingIn || a.fadingIn.contains(&e);
@@ -38,29 +44,34 @@ Motion motionOf(const Element& e, Motion above, const Animated& a) {
 
 // The drawn parts in stacking order (each above its parent, later siblings above earlier
 // ones) that show now or before their motion ends.
-void collect(const Element& e, Motion motion, const ContainerItem* drawnBy, const Animated& a,
+void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, const Animated& a,
              const FrameArea& area, std::vector<Part>& out) {
     const ElementImpl& d = e.impl();
     if (!d.visible) return;
-    motion = motionOf(e, motion, a);
-    const bool animated = motion.animated;
+    placing = placingOf(e, placing, a);
     PixelItem* pixels = pixelsOf(d, drawnBy);
     if (pixels != nullptr || d.entry != nullptr) {
         Part p;
+        p.item = d.item.get();
         p.pixels = pixels;
         p.entry = d.entry;
-        p.device = d.item->sceneTransform() * area.sceneToDevice;
-        p.opacity = d.item->effectiveOpacity();
+        p.device = placing.toDevice;
+        p.opacity = placing.opacity;
         // Typing changes an entry at any moment; a multiply blends with all that lies below.
-        p.item = d.item.get();
-        p.animated = animated || d.entry != nullptr || (pixels != nullptr && pixels->multiplies());
+        p.animated = placing.animated || d.entry != nullptr || (pixels != nullptr && pixels->multiplies());
         const auto rect = pixels != nullptr ? pixels->devicePixels(p.device) : std::nullopt;
         p.rect = rect ? *rect : p.device.mapRect(d.item->boundingRect()).toAlignedRect();
-        p.path = p.rect | p.rect.translated(static_cast<int>(motion.dx * area.sceneToDevice.m11()), 0);
-        if ((p.opacity > 0 || motion.fadingIn) && p.path.intersects(area.shown)) out.push_back(p);
+        p.path = p.rect | p.rect.translated(static_cast<int>(placing.dx * area.sceneToDevice.m11()), 0);
+        if ((p.opacity > 0 || placing.fadingIn) && p.path.intersects(area.shown)) out.push_back(p);
     }
     if (d.container != nullptr && d.container->flattened()) drawnBy = d.container;
-    for (const auto& child : d.children) collect(*child, motion, drawnBy, a, area, out);
+    for (const auto& child : d.children) collect(*child, placing, drawnBy, a, area, out);
+}
+
+// Whether opaque parts above cover the rectangle; most often one background covers it all.
+bool covered(const QRect& rect, const QRegion& opaque) {
+    if (opaque.isEmpty() || !opaque.boundingRect().contains(rect)) return false;
+    return (QRegion(rect) - opaque).isEmpty();
 }
 
 // From the top down: a part entirely under opaque parts above it is not drawn. The others,
@@ -76,7 +87,7 @@ void dropCovered(std::vector<Part>& parts, const FrameArea& area) {
             if (p.pixels != nullptr) p.pixels->prepare(p.device);
             continue;
         }
-        if ((QRegion(shown) - opaque).isEmpty()) continue;
+        if (covered(shown, opaque)) continue;
         if (p.pixels != nullptr) {
             p.pixels->prepare(p.device);
             if (p.pixels->blank()) continue;
@@ -153,7 +164,7 @@ void drawPart(QPainter& painter, const Part& p, const QTransform& sceneToPainter
 void FramePlan::build(const Element& root, const Animated& animated, const FrameArea& area, bool newLayers) {
     newLayers_ = newLayers;
     parts_.clear();
-    collect(root, Motion{}, nullptr, animated, area, parts_);
+    collect(root, Placing{area.sceneToDevice}, nullptr, animated, area, parts_);
     dropCovered(parts_, area);
     layOut(gapsFor(parts_));
     previous_.clear();
