@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -406,10 +407,26 @@ MonkeyEvent MonkeyRun::randomEvent(std::mt19937& random) {
     return e;
 }
 
+// Frames are drawn as a window would: readied when a transition starts, then composed from
+// whatever pictures the scene holds, so random states reach the frame plan too (every few
+// events: a frame per event would double the run).
+void MonkeyRun::drawFrame() {
+    constexpr double kScale = 0.5;  // few pixels: the plan is under test, not the blits
+    constexpr int kEventsPerFrame = 8;
+    Scene& scene = fixture_.scene();
+    const bool busy = scene.tweens().busy();
+    if (busy && !wasBusy_) prepareTransition(scene, QTransform::fromScale(kScale, kScale));
+    wasBusy_ = busy;
+    if (++events_ % kEventsPerFrame != 0) return;
+    QPainter painter(&frame_);
+    graphicsSceneOf(scene).render(&painter, QRectF(frame_.rect()), QRectF(0, 0, Scene::width, Scene::height));
+}
+
 std::string MonkeyRun::step(const MonkeyEvent& event) {
     try {
         apply(event);
         QCoreApplication::processEvents();
+        drawFrame();
         return invariants(fixture_);
     } catch (const std::exception& e) {
         return std::string("exception: ") + e.what();

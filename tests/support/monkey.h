@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -84,9 +85,13 @@ private:
     void apply(const MonkeyEvent& event);
     void type(const MonkeyEvent& event);
     void restart(bool arm);
+    void drawFrame();
 
     MonkeyHttp http_;
     AppFixture fixture_;
+    QImage frame_{240, 400, QImage::Format_ARGB32_Premultiplied};
+    bool wasBusy_ = false;
+    int events_ = 0;
     bool hugeTyped_ = false;  // the 10 MB address comes at most once a run
 };
 
