@@ -48,7 +48,8 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     parser.addOption({"tour", "Walk through every screen headless, one screenshot each.", "DIR"});
     parser.addOption({"gallery", "Render every screen of the scene on its own, as drawn.", "DIR"});
     parser.addOption({"exit-after-first-frame",
-                      "Window mode: quit once the window has drawn its first frame (for start-up measurements)."});
+                      "Window mode: quit once the window has drawn its first frame, writing when to standard "
+                      "output (for start-up measurements)."});
     parser.addOption({"scale", "Device pixels per scene unit for screenshots.", "N", "1"});
     for (const auto& [option, key] : kSettingOptions) {
         parser.addOption({option, QString("Setting %1.").arg(key), "VALUE"});

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "platform/qt/first_frame.h"
 #include "platform/qt/scene_access.h"
 
 namespace lumesca {
@@ -100,8 +101,10 @@ void PhoneWindow::keyPressEvent(QKeyEvent* event) {
 void PhoneWindow::paintEvent(QPaintEvent* event) {
     ++framesDrawn_;
     QGraphicsView::paintEvent(event);
+    if (!quitAfterFirstFrame_ || framesDrawn_ > 1) return;
+    reportFirstFrame();
     // Queued, so the frame reaches the screen before the loop ends.
-    if (quitAfterFirstFrame_) QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 }  // namespace lumesca

@@ -29,7 +29,8 @@ public:
     PhoneWindow(Scene& scene, WindowInput& input);
     static DeviceKey deviceKeyFor(int qtKey);
     int framesDrawn() const { return framesDrawn_; }
-    // Quits the application once the first frame is drawn (start-up measurements).
+    // Once the first frame is drawn, reports when (see first_frame.h) and quits the
+    // application: for start-up measurements.
     void quitAfterFirstFrame() { quitAfterFirstFrame_ = true; }
 
 protected:
