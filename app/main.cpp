@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "app/makeup_app_proto.h"
 #include "app/tour.h"
+#include "platform/qt/bundled_fonts.h"
 #include "platform/qt/frame_clock.h"
 #include "platform/qt/gallery.h"
 #include "platform/qt/qt_analytics.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     if (options->headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    useBundledFontsOnly();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("lumesca");
     // Ties the window to the installed desktop entry (its icon and name in the shell).
