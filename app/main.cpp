@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <optional>
 
@@ -98,9 +97,18 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
     if (exitAfterFirstFrame) window.quitAfterFirstFrame();
+    // The first frame shows the launch screen; the rest of the scene loads behind it,
+    // then the app starts.
+    window.onFirstFrame([&] {
+        try {
+            s.scene->finishLoading();
+            app.initApp(s.scene->root());
+        } catch (const SceneError& e) {
+            std::fprintf(stderr, "lumesca: %s\n", e.what());
+            QCoreApplication::exit(kUsageError);
+        }
+    });
     window.show();
-    // The app starts on the scene's first shown frame.
-    QTimer::singleShot(0, [&] { app.initApp(s.scene->root()); });
     return QApplication::exec();
 }
 
@@ -175,7 +183,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Scene> scene;
     try {
-        scene = Scene::load(kSceneFile);
+        scene = Scene::load(kSceneFile, options->headless() ? Scene::Loading::Whole : Scene::Loading::DrawnFirst);
     } catch (const SceneError& e) {
         std::fprintf(stderr, "lumesca: %s\n", e.what());
         return kUsageError;

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/first_frame.h"
 #include "platform/qt/scene_access.h"
@@ -101,10 +102,15 @@ void PhoneWindow::keyPressEvent(QKeyEvent* event) {
 void PhoneWindow::paintEvent(QPaintEvent* event) {
     ++framesDrawn_;
     QGraphicsView::paintEvent(event);
-    if (!quitAfterFirstFrame_ || framesDrawn_ > 1) return;
-    reportFirstFrame();
-    // Queued, so the frame reaches the screen before the loop ends.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    if (framesDrawn_ == 1) firstFrameDrawn();
+}
+
+void PhoneWindow::firstFrameDrawn() {
+    if (quitAfterFirstFrame_) reportFirstFrame();
+    // Queued, so the frame reaches the screen first.
+    auto* app = QCoreApplication::instance();
+    if (firstFrame_) QMetaObject::invokeMethod(app, std::exchange(firstFrame_, {}), Qt::QueuedConnection);
+    if (quitAfterFirstFrame_) QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 }  // namespace lumesca

@@ -29,8 +29,10 @@ public:
     PhoneWindow(Scene& scene, WindowInput& input);
     static DeviceKey deviceKeyFor(int qtKey);
     int framesDrawn() const { return framesDrawn_; }
-    // Once the first frame is drawn, reports when (see first_frame.h) and quits the
-    // application: for start-up measurements.
+    // Called once the first frame is on the screen.
+    void onFirstFrame(std::function<void()> handler) { firstFrame_ = std::move(handler); }
+    // Once the first frame is drawn, reports when (see first_frame.h) and, after the
+    // first-frame handler, quits the application: for start-up measurements.
     void quitAfterFirstFrame() { quitAfterFirstFrame_ = true; }
 
 protected:
@@ -42,12 +44,14 @@ protected:
 
 private:
     bool isSwipe(QPointF from, QPointF to) const;
+    void firstFrameDrawn();
 
     Scene& scene_;
     WindowInput& input_;
     QPointF pressAt_;
     int framesDrawn_ = 0;
     bool quitAfterFirstFrame_ = false;
+    std::function<void()> firstFrame_;
 };
 
 }  // namespace lumesca
