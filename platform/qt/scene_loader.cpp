@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QResource>
 #include <QSet>
 #include <QTransform>
 #include <QXmlStreamReader>
@@ -223,7 +224,18 @@ private:
     void registerFont(const QJsonValue& font, const Fields& top) const {
         if (!font.isString()) top.fail("\"fonts\" must list file names");
         const QString file = resolve(font.toString());
-        if (QFontDatabase::addApplicationFont(file) < 0) top.fail("cannot load the font " + quoted(file));
+        if (addFont(file) < 0) top.fail("cannot load the font " + quoted(file));
+    }
+
+    // A font compiled in is handed over where it lies: copying a few hundred kilobytes into
+    // fresh memory took longer than registering it.
+    static int addFont(const QString& file) {
+        const QResource resource(file);
+        if (resource.isValid() && resource.size() > 0 && resource.compressionAlgorithm() == QResource::NoCompression) {
+            const auto* bytes = reinterpret_cast<const char*>(resource.data());
+            return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(bytes, resource.size()));
+        }
+        return QFontDatabase::addApplicationFont(file);
     }
 
     ElementModel element(const QJsonValue& value, const std::string& file, const PathOf& pathOf, int depth) {
