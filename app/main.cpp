@@ -173,8 +173,10 @@ int main(int argc, char** argv) {
 
     Options o = *options;
     // The tour is a first run: it gets a fresh profile unless told where to keep one.
-    QTemporaryDir tourData;
-    if (!o.tour.isEmpty() && !o.settings.count("data_dir")) o.settings["data_dir"] = tourData.path().toStdString();
+    std::optional<QTemporaryDir> tourData;
+    if (!o.tour.isEmpty() && !o.settings.count("data_dir")) {
+        o.settings["data_dir"] = tourData.emplace().path().toStdString();
+    }
 
     std::vector<std::string> errors;
     Settings settings = loadSettings(o.settings, errors);

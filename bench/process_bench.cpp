@@ -95,7 +95,8 @@ struct StartTimes {
 };
 
 // The app's and the baseline's runs alternate, so that both meet the same load of a shared machine.
-std::pair<StartTimes, StartTimes> startTimes(const std::vector<std::string>& app, const std::vector<std::string>& baseline) {
+std::pair<StartTimes, StartTimes> startTimes(const std::vector<std::string>& app,
+                                             const std::vector<std::string>& baseline) {
     StartTimes a, b;
     for (int i = 0; i < kStartRuns; ++i) {
         for (auto [command, times] : {std::pair{&app, &a}, std::pair{&baseline, &b}}) {

@@ -21,7 +21,8 @@ inline long long monotonicNanoseconds() {
 }
 
 inline void reportFirstFrame() {
-    std::printf("%.*s%lld\n", static_cast<int>(kFirstFramePrefix.size()), kFirstFramePrefix.data(), monotonicNanoseconds());
+    const int prefix = static_cast<int>(kFirstFramePrefix.size());
+    std::printf("%.*s%lld\n", prefix, kFirstFramePrefix.data(), monotonicNanoseconds());
     std::fflush(stdout);
 }
 
