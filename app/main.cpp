@@ -96,7 +96,7 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
-    if (exitAfterFirstFrame) window.quitAfterFirstFrame();
+    if (exitAfterFirstFrame) window.reportFirstFrameTime();
     // The first frame shows the launch screen; the rest of the scene loads behind it,
     // then the app starts.
     window.onFirstFrame([&] {
@@ -106,7 +106,10 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
         } catch (const SceneError& e) {
             std::fprintf(stderr, "lumesca: %s\n", e.what());
             QCoreApplication::exit(kUsageError);
+            return;
         }
+        // Once started: a measured start runs all that any start runs.
+        if (exitAfterFirstFrame) QCoreApplication::quit();
     });
     window.show();
     return QApplication::exec();

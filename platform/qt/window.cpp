@@ -106,11 +106,11 @@ void PhoneWindow::paintEvent(QPaintEvent* event) {
 }
 
 void PhoneWindow::firstFrameDrawn() {
-    if (quitAfterFirstFrame_) reportFirstFrame();
+    if (reportFirstFrameTime_) reportFirstFrame();
     // Queued, so the frame reaches the screen first.
-    auto* app = QCoreApplication::instance();
-    if (firstFrame_) QMetaObject::invokeMethod(app, std::exchange(firstFrame_, {}), Qt::QueuedConnection);
-    if (quitAfterFirstFrame_) QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (firstFrame_) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(firstFrame_, {}), Qt::QueuedConnection);
+    }
 }
 
 }  // namespace lumesca

@@ -31,9 +31,8 @@ public:
     int framesDrawn() const { return framesDrawn_; }
     // Called once the first frame is on the screen.
     void onFirstFrame(std::function<void()> handler) { firstFrame_ = std::move(handler); }
-    // Once the first frame is drawn, reports when (see first_frame.h) and, after the
-    // first-frame handler, quits the application: for start-up measurements.
-    void quitAfterFirstFrame() { quitAfterFirstFrame_ = true; }
+    // Writes when the first frame was drawn (see first_frame.h): for start-up measurements.
+    void reportFirstFrameTime() { reportFirstFrameTime_ = true; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -50,7 +49,7 @@ private:
     WindowInput& input_;
     QPointF pressAt_;
     int framesDrawn_ = 0;
-    bool quitAfterFirstFrame_ = false;
+    bool reportFirstFrameTime_ = false;
     std::function<void()> firstFrame_;
 };
 
