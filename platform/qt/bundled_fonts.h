@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 namespace lumesca {
 
@@ -7,5 +8,8 @@ namespace lumesca {
 // that was a sixth of the start-up. Call before anything lays out text; the scene's
 // fonts are then the only ones, so any text the app draws matches them.
 void useBundledFontsOnly();
+
+// Registers a font file with Qt's font database; false when it holds no font.
+bool registerFontFile(const QString& file);
 
 }  // namespace lumesca

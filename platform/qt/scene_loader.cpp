@@ -3,11 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QResource>
 #include <QSet>
 #include <QTransform>
 #include <QXmlStreamReader>
@@ -18,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/qt/bundled_fonts.h"
 #include "platform/scene.h"
 
 namespace lumesca {
@@ -169,10 +168,10 @@ private:
 
 }  // namespace
 
-class Loader {
+class SceneFileReader {
 public:
     // Deferring, containers that draw nothing when loaded are left unread (see SceneFileSteps).
-    Loader(const std::string& topFile, bool deferring)
+    SceneFileReader(const std::string& topFile, bool deferring)
         : topFile_(QString::fromStdString(topFile)),
           base_(topFile_.startsWith(QLatin1String(":/")) ? QStringLiteral(":/")
                                                          : QFileInfo(topFile_).absolutePath()),
@@ -224,18 +223,7 @@ private:
     void registerFont(const QJsonValue& font, const Fields& top) const {
         if (!font.isString()) top.fail("\"fonts\" must list file names");
         const QString file = resolve(font.toString());
-        if (addFont(file) < 0) top.fail("cannot load the font " + quoted(file));
-    }
-
-    // A font compiled in is handed over where it lies: copying a few hundred kilobytes into
-    // fresh memory took longer than registering it.
-    static int addFont(const QString& file) {
-        const QResource resource(file);
-        if (resource.isValid() && resource.size() > 0 && resource.compressionAlgorithm() == QResource::NoCompression) {
-            const auto* bytes = reinterpret_cast<const char*>(resource.data());
-            return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(bytes, resource.size()));
-        }
-        return QFontDatabase::addApplicationFont(file);
+        if (!registerFontFile(file)) top.fail("cannot load the font " + quoted(file));
     }
 
     ElementModel element(const QJsonValue& value, const std::string& file, const PathOf& pathOf, int depth) {
@@ -461,9 +449,9 @@ private:
     std::map<QString, SvgFile> svgFiles_;
 };
 
-SceneFileModel loadSceneFile(const std::string& file) { return Loader(file, false).load(); }
+SceneFileModel loadSceneFile(const std::string& file) { return SceneFileReader(file, false).load(); }
 
-SceneFileSteps::SceneFileSteps(const std::string& file) : loader_(std::make_unique<Loader>(file, true)) {}
+SceneFileSteps::SceneFileSteps(const std::string& file) : loader_(std::make_unique<SceneFileReader>(file, true)) {}
 SceneFileSteps::~SceneFileSteps() = default;
 SceneFileModel SceneFileSteps::drawnFirst() { return loader_->load(); }
 std::map<std::string, ElementModel> SceneFileSteps::library() { return loader_->library(); }

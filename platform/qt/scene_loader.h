@@ -16,7 +16,7 @@ struct SceneFileModel {
 // opens its artwork. Throws SceneError naming the file, the element path and the problem.
 SceneFileModel loadSceneFile(const std::string& file);
 
-class Loader;
+class SceneFileReader;
 
 // The same in two steps, so that a window's first frame waits only for what it draws.
 // Each step throws SceneError for a problem in what it reads, with the same message.
@@ -33,7 +33,7 @@ public:
     std::map<std::string, ElementModel> library();
 
 private:
-    std::unique_ptr<Loader> loader_;
+    std::unique_ptr<SceneFileReader> loader_;
 };
 
 }  // namespace lumesca
