@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
     lumesca::bench::report("tour_peak_rss_mb", static_cast<double>(tourRun.peakRssKb) / 1024);
 
     // To the first frame: from before the fork to the moment each process reports that its
-    // first frame is painted. To exit also counts the quit and the teardown after it.
+    // first frame is painted. To exit also counts what follows: for the app, the rest of the
+    // scene and the app's start; for both, the teardown.
     using lumesca::bench::median;
     const auto [appStart, minimalStart] =
         startTimes({app, "--exit-after-first-frame", "--data-dir", dataDir}, {minimal, "--exit-after-first-frame"});
