@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <optional>
 
 #include "app/headless.h"
 #include "app/makeup_app_proto.h"
 #include "app/tour.h"
+#include "platform/qt/bundled_fonts.h"
 #include "platform/qt/frame_clock.h"
 #include "platform/qt/gallery.h"
 #include "platform/qt/qt_analytics.h"
@@ -49,7 +49,8 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     parser.addOption({"tour", "Walk through every screen headless, one screenshot each.", "DIR"});
     parser.addOption({"gallery", "Render every screen of the scene on its own, as drawn.", "DIR"});
     parser.addOption({"exit-after-first-frame",
-                      "Window mode: quit once the window has drawn its first frame (for start-up measurements)."});
+                      "Window mode: quit once the window has drawn its first frame, writing when to standard "
+                      "output (for start-up measurements)."});
     parser.addOption({"scale", "Device pixels per scene unit for screenshots.", "N", "1"});
     for (const auto& [option, key] : kSettingOptions) {
         parser.addOption({option, QString("Setting %1.").arg(key), "VALUE"});
@@ -97,10 +98,22 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
     clock.setPrepare([&] { prepareTransition(*s.scene, window.sceneToDevice()); });
-    if (exitAfterFirstFrame) window.quitAfterFirstFrame();
+    if (exitAfterFirstFrame) window.reportFirstFrameTime();
+    // The first frame shows the launch screen; the rest of the scene loads behind it,
+    // then the app starts.
+    window.onFirstFrame([&] {
+        try {
+            s.scene->finishLoading();
+            app.initApp(s.scene->root());
+        } catch (const SceneError& e) {
+            std::fprintf(stderr, "lumesca: %s\n", e.what());
+            QCoreApplication::exit(kUsageError);
+            return;
+        }
+        // Once started: a measured start runs all that any start runs.
+        if (exitAfterFirstFrame) QCoreApplication::quit();
+    });
     window.show();
-    // The app starts on the scene's first shown frame.
-    QTimer::singleShot(0, [&] { app.initApp(s.scene->root()); });
     return QApplication::exec();
 }
 
@@ -157,6 +170,7 @@ int main(int argc, char** argv) {
     if (options->headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    useBundledFontsOnly();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("lumesca");
     // Ties the window to the installed desktop entry (its icon and name in the shell).
@@ -164,8 +178,10 @@ int main(int argc, char** argv) {
 
     Options o = *options;
     // The tour is a first run: it gets a fresh profile unless told where to keep one.
-    QTemporaryDir tourData;
-    if (!o.tour.isEmpty() && !o.settings.count("data_dir")) o.settings["data_dir"] = tourData.path().toStdString();
+    std::optional<QTemporaryDir> tourData;
+    if (!o.tour.isEmpty() && !o.settings.count("data_dir")) {
+        o.settings["data_dir"] = tourData.emplace().path().toStdString();
+    }
 
     std::vector<std::string> errors;
     Settings settings = loadSettings(o.settings, errors);
@@ -174,7 +190,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Scene> scene;
     try {
-        scene = Scene::load(kSceneFile);
+        scene = Scene::load(kSceneFile, options->headless() ? Scene::Loading::Whole : Scene::Loading::DrawnFirst);
     } catch (const SceneError& e) {
         std::fprintf(stderr, "lumesca: %s\n", e.what());
         return kUsageError;

@@ -4,9 +4,11 @@
 #include <QWidget>
 #include <cstring>
 
+#include "platform/qt/first_frame.h"
+
 namespace {
 
-// Quits once its first frame is drawn when asked, like lumesca --exit-after-first-frame.
+// Reports its first frame and quits when asked, like lumesca --exit-after-first-frame.
 class MinimalWindow : public QWidget {
 public:
     explicit MinimalWindow(bool quitAfterFirstFrame) : quitAfterFirstFrame_(quitAfterFirstFrame) { resize(480, 800); }
@@ -14,11 +16,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
-        if (quitAfterFirstFrame_) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (!quitAfterFirstFrame_ || framesDrawn_++ > 0) return;
+        lumesca::reportFirstFrame();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }
 
 private:
     bool quitAfterFirstFrame_;
+    int framesDrawn_ = 0;
 };
 
 }  // namespace

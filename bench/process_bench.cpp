@@ -10,13 +10,15 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/makeup_app_proto.h"
 #include "bench/timing.h"
+#include "platform/qt/first_frame.h"
 #include "platform/qt/frame_clock.h"
 #include "platform/qt/qt_analytics.h"
 #include "platform/qt/qt_browser.h"
@@ -28,39 +30,82 @@
 
 namespace {
 
-constexpr int kStartRuns = 9;
+constexpr int kStartRuns = 15;
 constexpr int kIdleSeconds = 10;
 constexpr double kCpuResolution = 1e-3;  // an idle process may use less than this
 constexpr int kSettleMs = 8000;  // longer than the splash, the launch fade and the main menu sliding in
 
 struct ChildResult {
-    double seconds = 0;
+    double toFirstFrame = 0;  // seconds from before the fork to the first frame it reported, if asked to
+    double toExit = 0;        // seconds from before the fork to its exit
     long peakRssKb = 0;
 };
 
-// Runs a program to its end: wall time from before the fork to its exit, and its peak RSS.
-ChildResult runChild(const std::vector<std::string>& command) {
+std::string readAll(int fd) {
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    return out;
+}
+
+[[noreturn]] void fail(const std::string& problem) {
+    std::fprintf(stderr, "process_bench: %s\n", problem.c_str());
+    std::exit(1);
+}
+
+// Runs a program to its end, reading its standard output; a figure from a failed run
+// would be wrong, so a failure ends the bench.
+ChildResult runChild(const std::vector<std::string>& command, bool reportsFirstFrame) {
     std::vector<char*> argv;
     for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
+    int out[2];
+    if (pipe(out) != 0) fail("no pipe");
+    const long long start = lumesca::monotonicNanoseconds();
     const pid_t pid = fork();
     if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(out[1]);
+    const std::string output = readAll(out[0]);
+    close(out[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "process_bench: %s failed\n", argv[0]);
-    return {seconds, usage.ru_maxrss};
+    const long long end = lumesca::monotonicNanoseconds();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(command[0] + " failed");
+    ChildResult result{0, static_cast<double>(end - start) / 1e9, usage.ru_maxrss};
+    if (reportsFirstFrame) {
+        const auto frame = lumesca::firstFrameIn(output);
+        if (!frame) fail(command[0] + " reported no first frame");
+        result.toFirstFrame = static_cast<double>(*frame - start) / 1e9;
+    }
+    return result;
 }
 
-double medianStartSeconds(const std::vector<std::string>& command) {
-    std::vector<double> runs;
-    for (int i = 0; i < kStartRuns; ++i) runs.push_back(runChild(command).seconds);
-    return lumesca::bench::median(runs);
+struct StartTimes {
+    std::vector<double> toFirstFrame, toExit;
+};
+
+// The app's and the baseline's runs alternate, so that both meet the same load of a shared machine.
+std::pair<StartTimes, StartTimes> startTimes(const std::vector<std::string>& app,
+                                             const std::vector<std::string>& baseline) {
+    StartTimes a, b;
+    for (int i = 0; i < kStartRuns; ++i) {
+        for (auto [command, times] : {std::pair{&app, &a}, std::pair{&baseline, &b}}) {
+            const ChildResult run = runChild(*command, true);
+            times->toFirstFrame.push_back(run.toFirstFrame);
+            times->toExit.push_back(run.toExit);
+        }
+    }
+    return {a, b};
 }
 
 double cpuSeconds() {
@@ -121,16 +166,24 @@ int main(int argc, char** argv) {
     const std::string dataDir = data.path().toStdString();
 
     // The tour completes the wizard, so the data directory then holds a returning user.
-    const ChildResult tourRun = runChild({app, "--tour", tour.path().toStdString(), "--data-dir", dataDir});
-    const ChildResult minimalRun = runChild({minimal, "--exit-after-first-frame"});
+    const ChildResult tourRun = runChild({app, "--tour", tour.path().toStdString(), "--data-dir", dataDir}, false);
+    const ChildResult minimalRun = runChild({minimal, "--exit-after-first-frame"}, true);
     lumesca::bench::report("tour_peak_rss_vs_minimal_window",
                            static_cast<double>(tourRun.peakRssKb) / static_cast<double>(minimalRun.peakRssKb));
     lumesca::bench::report("tour_peak_rss_mb", static_cast<double>(tourRun.peakRssKb) / 1024);
 
-    const double appStart = medianStartSeconds({app, "--exit-after-first-frame", "--data-dir", dataDir});
-    const double minimalStart = medianStartSeconds({minimal, "--exit-after-first-frame"});
-    lumesca::bench::report("startup_to_first_frame_vs_minimal_window", appStart / minimalStart);
-    lumesca::bench::report("startup_to_first_frame_ms", appStart * 1000);
+    // To the first frame: from before the fork to the moment each process reports that its
+    // first frame is painted. To exit also counts what follows: for the app, the rest of the
+    // scene and the app's start; for both, the teardown.
+    using lumesca::bench::median;
+    const auto [appStart, minimalStart] =
+        startTimes({app, "--exit-after-first-frame", "--data-dir", dataDir}, {minimal, "--exit-after-first-frame"});
+    lumesca::bench::report("startup_to_first_frame_vs_minimal_window",
+                           median(appStart.toFirstFrame) / median(minimalStart.toFirstFrame));
+    lumesca::bench::report("startup_to_first_frame_ms", median(appStart.toFirstFrame) * 1000);
+    lumesca::bench::report("minimal_window_to_first_frame_ms", median(minimalStart.toFirstFrame) * 1000);
+    lumesca::bench::report("startup_to_exit_vs_minimal_window", median(appStart.toExit) / median(minimalStart.toExit));
+    lumesca::bench::report("startup_to_exit_ms", median(appStart.toExit) * 1000);
 
     const auto [frames, cpu] = appIdle(dataDir);
     const double minimalCpu = minimalIdleCpu();

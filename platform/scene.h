@@ -27,9 +27,20 @@ private:
 // the tween engine that animates it, tap routing and rendering.
 class Scene {
 public:
+    enum class Loading {
+        Whole,
+        // For a window's first frame: what the scene draws when loaded, and no more. The
+        // content of containers that draw nothing then (hidden, or fully transparent) and
+        // the library are read by finishLoading(), which everything that reaches elements,
+        // hit tests or the library calls first; so the scene looks the same to its users.
+        DrawnFirst,
+    };
+
     // Loads a scene file (a Qt resource path such as ":/scene/scene.json" or a file path).
     // Throws SceneError.
-    static std::unique_ptr<Scene> load(const std::string& sceneFile);
+    static std::unique_ptr<Scene> load(const std::string& sceneFile, Loading loading = Loading::Whole);
+    // Throws SceneError for a problem in what was left unread; once done, does nothing.
+    void finishLoading() const;
     ~Scene();
 
     Element& root() const;

@@ -1,7 +1,7 @@
 # Debian packages the project builds, tests and runs with; sourced by run.sh and test.sh.
 LUMESCA_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcurl4-openssl-dev
   fonts-lato python3 python3-aiosmtpd

@@ -4,6 +4,8 @@
 #include "platform/qt/container_item.h"
 #include "platform/qt/element_impl.h"
 #include "platform/qt/entry_item.h"
+#include "platform/qt/scene_impl.h"
+#include "platform/qt/scene_loader.h"
 #include "platform/qt/text_item.h"
 
 namespace lumesca {
@@ -42,6 +44,13 @@ void makeItem(ElementImpl& d, const ElementModel& model) {
     }
 }
 
+// Its frames need the children they name.
+void fill(Scene& scene, Element& container, const ContainerContent& content) {
+    for (const ElementModel& child : content.children) container.addChild(buildElement(scene, child));
+    container.impl().frames = content.frames;
+    if (!content.frames.list.empty()) container.showFrame(1);
+}
+
 }  // namespace
 
 std::unique_ptr<Element> buildElement(Scene& scene, const ElementModel& model) {
@@ -50,7 +59,6 @@ std::unique_ptr<Element> buildElement(Scene& scene, const ElementModel& model) {
     d->name = model.name;
     d->kind = model.kind;
     d->taps = model.taps;
-    d->frames = model.frames;
     makeItem(*d, model);
     std::unique_ptr<Element> e = ElementImpl::make(std::move(d));
 
@@ -62,9 +70,21 @@ std::unique_ptr<Element> buildElement(Scene& scene, const ElementModel& model) {
     e->setBlend(model.blend);
     e->setColorTransform(model.tint);
     e->setText(model.text.toStdString());
-    for (const ElementModel& child : model.children) e->addChild(buildElement(scene, child));
-    if (!model.frames.list.empty()) e->showFrame(1);
+    if (model.readContent) {
+        scene.impl().unread.emplace_back(e.get(), model.readContent);
+    } else {
+        fill(scene, *e, {model.children, model.frames});
+    }
     return e;
+}
+
+void buildUnread(SceneImpl& d) {
+    if (!d.steps) return;
+    // Taken first: whatever is found broken, the rest is not read twice.
+    const std::unique_ptr<SceneFileSteps> steps = std::move(d.steps);
+    const auto unread = std::exchange(d.unread, {});
+    d.library = steps->library();
+    for (const auto& [container, read] : unread) fill(container->scene(), *container, read());
 }
 
 }  // namespace lumesca

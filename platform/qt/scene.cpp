@@ -61,11 +61,13 @@ Scene::~Scene() {
     d_->root.reset();
 }
 
-std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
-    SceneFileModel model = loadSceneFile(sceneFile);
+std::unique_ptr<Scene> Scene::load(const std::string& sceneFile, Loading loading) {
+    auto steps = loading == Loading::DrawnFirst ? std::make_unique<SceneFileSteps>(sceneFile) : nullptr;
+    SceneFileModel model = steps ? steps->drawnFirst() : loadSceneFile(sceneFile);
     std::unique_ptr<Scene> scene(new Scene(std::make_unique<SceneImpl>()));
     SceneImpl& d = *scene->d_;
     d.file = sceneFile;
+    d.steps = std::move(steps);
     d.graphics.setSceneRect(0, 0, width, height);
     // Items move every frame and hit tests walk the element tree: an index would only cost.
     d.graphics.setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -78,23 +80,30 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile) {
     return scene;
 }
 
-Element& Scene::root() const { return *d_->root; }
+void Scene::finishLoading() const { buildUnread(*d_); }
+
+Element& Scene::root() const {
+    finishLoading();
+    return *d_->root;
+}
 TweenEngine& Scene::tweens() const { return d_->tweens; }
 
 std::unique_ptr<Element> Scene::instantiate(const std::string& identifier) {
+    finishLoading();
     const auto it = d_->library.find(identifier);
     if (it == d_->library.end()) return nullptr;
     return buildElement(*this, it->second);
 }
 
 std::vector<std::string> Scene::libraryIdentifiers() const {
+    finishLoading();
     std::vector<std::string> ids;
     for (const auto& [id, model] : d_->library) ids.push_back(id);
     return ids;
 }
 
 Element& Scene::require(const std::string& path) const {
-    Element* e = d_->root->find(path);
+    Element* e = root().find(path);
     if (e == nullptr) throw SceneError(d_->file, path, "no such element");
     return *e;
 }
@@ -107,7 +116,7 @@ Element& Scene::require(const std::string& path, ElementKind kind) const {
     return e;
 }
 
-Element* Scene::hitTest(double x, double y) const { return topmostAt(*d_->root, QPointF(x, y)); }
+Element* Scene::hitTest(double x, double y) const { return topmostAt(root(), QPointF(x, y)); }
 
 void Scene::press(double x, double y) {
     d_->pressed = hitTest(x, y);
@@ -125,6 +134,7 @@ void Scene::clearFocus() {
 
 bool Scene::renderToFile(const std::string& pngFile, double scale) const {
     if (!(scale > 0)) return false;
+    finishLoading();
     QImage image(QSize(qRound(width * scale), qRound(height * scale)), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return false;
     image.fill(Qt::white);

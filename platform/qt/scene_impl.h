@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/frame_plan.h"
+#include "platform/qt/scene_loader.h"
 #include "platform/qt/scene_model.h"
 #include "platform/scene.h"
 #include "platform/tween_engine.h"
@@ -18,6 +20,10 @@ struct SceneImpl {
     QGraphicsScene graphics;
     TweenEngine tweens;
     std::map<std::string, ElementModel> library;
+    // Loaded for the first frame (Scene::Loading::DrawnFirst): the scene file, still to read
+    // from, and the containers whose content is still unread.
+    std::unique_ptr<SceneFileSteps> steps;
+    std::vector<std::pair<Element*, std::function<ContainerContent()>>> unread;
     std::unique_ptr<QGraphicsItem> base;  // under the root's item
     // Declared last, so the tree goes before the engine and the items' scene.
     std::unique_ptr<Element> root;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/qt/bundled_fonts.h"
 #include "platform/scene.h"
 
 namespace lumesca {
@@ -166,32 +166,43 @@ private:
     std::string context_;  // where inside the object's element, before the problem
 };
 
-class Loader {
+}  // namespace
+
+class SceneFileReader {
 public:
-    explicit Loader(const std::string& topFile)
+    // Deferring, containers that draw nothing when loaded are left unread (see SceneFileSteps).
+    SceneFileReader(const std::string& topFile, bool deferring)
         : topFile_(QString::fromStdString(topFile)),
           base_(topFile_.startsWith(QLatin1String(":/")) ? QStringLiteral(":/")
-                                                         : QFileInfo(topFile_).absolutePath()) {}
+                                                         : QFileInfo(topFile_).absolutePath()),
+          deferring_(deferring) {}
 
+    // The fonts are registered, the library is read unless deferring, then the root.
     SceneFileModel load() {
         const std::string file = topFile_.toStdString();
-        const Fields top(readObject(topFile_, kTopLevel), file, kTopLevel);
-        top.allowOnly({"fonts", "library", "root"}, "a scene file");
+        top_ = Fields(readObject(topFile_, kTopLevel), file, kTopLevel);
+        top_.allowOnly({"fonts", "library", "root"}, "a scene file");
         including_.push_back(QFileInfo(topFile_).absoluteFilePath());
 
-        for (const QJsonValue& font : top.array("fonts")) registerFont(font, top);
+        for (const QJsonValue& font : top_.array("fonts")) registerFont(font, top_);
 
         SceneFileModel scene;
-        if (top.has("library")) {
-            const QJsonObject library = top.object("library");
-            for (auto it = library.begin(); it != library.end(); ++it) {
-                const std::string id = it.key().toStdString();
-                scene.library[id] = element(it.value(), file, [id](const std::string&) { return "(library)/" + id; }, 1);
-            }
-        }
-        if (!top.has("root")) top.fail("missing \"root\"");
-        scene.root = element(top.value("root"), file, [](const std::string&) { return std::string(); }, 1);
+        if (!deferring_) scene.library = library();
+        if (!top_.has("root")) top_.fail("missing \"root\"");
+        scene.root = element(top_.value("root"), file, [](const std::string&) { return std::string(); }, 1);
+        deferring_ = false;
         return scene;
+    }
+
+    std::map<std::string, ElementModel> library() {
+        std::map<std::string, ElementModel> out;
+        if (!top_.has("library")) return out;
+        const QJsonObject library = top_.object("library");
+        for (auto it = library.begin(); it != library.end(); ++it) {
+            const std::string id = it.key().toStdString();
+            out[id] = element(it.value(), top_.file(), [id](const std::string&) { return "(library)/" + id; }, 1);
+        }
+        return out;
     }
 
 private:
@@ -212,7 +223,7 @@ private:
     void registerFont(const QJsonValue& font, const Fields& top) const {
         if (!font.isString()) top.fail("\"fonts\" must list file names");
         const QString file = resolve(font.toString());
-        if (QFontDatabase::addApplicationFont(file) < 0) top.fail("cannot load the font " + quoted(file));
+        if (!registerFontFile(file)) top.fail("cannot load the font " + quoted(file));
     }
 
     ElementModel element(const QJsonValue& value, const std::string& file, const PathOf& pathOf, int depth) {
@@ -244,8 +255,13 @@ private:
 
         switch (model.kind) {
         case ElementKind::Container:
-            children(model, f, path, depth);
-            if (f.has("frames")) model.frames = frames(f.sub("frames"), model.children);
+            if (deferring_ && (!model.visible || model.alpha == 0)) {
+                model.readContent = [this, f, path, depth, including = including_] {
+                    return contentLater(f, path, depth, including);
+                };
+                break;
+            }
+            content(model, f, path, depth);
             break;
         case ElementKind::Art: model.art = art(f); break;
         case ElementKind::Text:
@@ -285,6 +301,20 @@ private:
         ElementModel model = element(content, target.toStdString(), pathOf, depth);
         including_.pop_back();
         return model;
+    }
+
+    void content(ElementModel& model, const Fields& f, const std::string& path, int depth) {
+        children(model, f, path, depth);
+        if (f.has("frames")) model.frames = frames(f.sub("frames"), model.children);
+    }
+
+    // Read as it would have been at its place, includes and all.
+    ContainerContent contentLater(const Fields& f, const std::string& path, int depth, std::vector<QString> including) {
+        std::swap(including_, including);
+        ElementModel model;
+        content(model, f, path, depth);
+        std::swap(including_, including);
+        return {std::move(model.children), std::move(model.frames)};
     }
 
     void children(ElementModel& model, const Fields& f, const std::string& path, int depth) {
@@ -413,12 +443,17 @@ private:
 
     QString topFile_;
     QDir base_;
+    bool deferring_;
+    Fields top_{{}, {}, {}};
     std::vector<QString> including_;
     std::map<QString, SvgFile> svgFiles_;
 };
 
-}  // namespace
+SceneFileModel loadSceneFile(const std::string& file) { return SceneFileReader(file, false).load(); }
 
-SceneFileModel loadSceneFile(const std::string& file) { return Loader(file).load(); }
+SceneFileSteps::SceneFileSteps(const std::string& file) : loader_(std::make_unique<SceneFileReader>(file, true)) {}
+SceneFileSteps::~SceneFileSteps() = default;
+SceneFileModel SceneFileSteps::drawnFirst() { return loader_->load(); }
+std::map<std::string, ElementModel> SceneFileSteps::library() { return loader_->library(); }
 
 }  // namespace lumesca

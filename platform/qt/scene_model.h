@@ -6,6 +6,7 @@
 #include <QSvgRenderer>
 #include <QTransform>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,6 +101,14 @@ inline const char* kindName(ElementKind kind) {
     return "element";
 }
 
+struct ElementModel;
+
+// A container's children and frame animation.
+struct ContainerContent {
+    std::vector<ElementModel> children;
+    FrameModel frames;
+};
+
 struct ElementModel {
     std::string name;
     ElementKind kind = ElementKind::Container;
@@ -113,6 +122,8 @@ struct ElementModel {
     QString text, placeholder;
     TextStyle style;
     double height = 0;  // entry box; 0: the font's line height
+    // Set on a container whose content was left unread (SceneFileSteps): reads it then.
+    std::function<ContainerContent()> readContent;
 };
 
 }  // namespace lumesca

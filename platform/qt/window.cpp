@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <cmath>
+#include <utility>
 
+#include "platform/qt/first_frame.h"
 #include "platform/qt/scene_access.h"
 
 namespace lumesca {
@@ -105,8 +107,15 @@ void PhoneWindow::keyPressEvent(QKeyEvent* event) {
 void PhoneWindow::paintEvent(QPaintEvent* event) {
     ++framesDrawn_;
     QGraphicsView::paintEvent(event);
-    // Queued, so the frame reaches the screen before the loop ends.
-    if (quitAfterFirstFrame_) QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    if (framesDrawn_ == 1) firstFrameDrawn();
+}
+
+void PhoneWindow::firstFrameDrawn() {
+    if (reportFirstFrameTime_) reportFirstFrame();
+    // Queued, so the frame reaches the screen first.
+    if (firstFrame_) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(firstFrame_, {}), Qt::QueuedConnection);
+    }
 }
 
 }  // namespace lumesca

@@ -31,8 +31,10 @@ public:
     int framesDrawn() const { return framesDrawn_; }
     // Scene units to the device pixels of the window.
     QTransform sceneToDevice() const;
-    // Quits the application once the first frame is drawn (start-up measurements).
-    void quitAfterFirstFrame() { quitAfterFirstFrame_ = true; }
+    // Called once the first frame is on the screen.
+    void onFirstFrame(std::function<void()> handler) { firstFrame_ = std::move(handler); }
+    // Writes when the first frame was drawn (see first_frame.h): for start-up measurements.
+    void reportFirstFrameTime() { reportFirstFrameTime_ = true; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -43,12 +45,14 @@ protected:
 
 private:
     bool isSwipe(QPointF from, QPointF to) const;
+    void firstFrameDrawn();
 
     Scene& scene_;
     WindowInput& input_;
     QPointF pressAt_;
     int framesDrawn_ = 0;
-    bool quitAfterFirstFrame_ = false;
+    bool reportFirstFrameTime_ = false;
+    std::function<void()> firstFrame_;
 };
 
 }  // namespace lumesca

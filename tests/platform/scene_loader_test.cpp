@@ -2,6 +2,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
 
@@ -137,6 +139,27 @@ TEST_P(BrokenSceneTest, FailsNamingFilePathAndProblem) {
         EXPECT_NE(e.problem().find(c.problem), std::string::npos) << e.problem();
         EXPECT_EQ(std::string(e.what()), e.file() + ": " + c.path + ": " + e.problem());
     }
+}
+
+// Loaded for the first frame with the root made fully transparent, nothing of its content
+// is read before finishLoading: the same error comes then.
+TEST_P(BrokenSceneTest, FailsTheSameWhenLoadedForTheFirstFrame) {
+    std::string json = GetParam().json;
+    const std::string root = R"({"root": {"type": "container", )";
+    if (json.starts_with(root)) json.insert(root.size(), R"("alpha": 0, )");
+    QTemporaryDir dir;
+    const std::string file = writeScene(dir, json);
+    const auto errorOf = [](const std::function<void()>& load) {
+        try {
+            load();
+        } catch (const SceneError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    const std::string whole = errorOf([&] { Scene::load(file); });
+    EXPECT_NE(whole, "no error");
+    EXPECT_EQ(errorOf([&] { Scene::load(file, Scene::Loading::DrawnFirst)->finishLoading(); }), whole);
 }
 
 const std::string kArt = R"("type": "art", "svg": "@FIX@/dot.svg")";
