@@ -57,7 +57,7 @@ const QPixmap& PixelItem::untintedAt(double scale) {
         untinted_ = render(scale);
         untintedScale_ = scale;
         blank_ = lumesca::blank(untinted_);
-        flat_ = flatColor(untinted_.toImage());
+        flat_.reset();
         tintedValid_ = false;
     }
     return untinted_;
@@ -75,8 +75,10 @@ void PixelItem::readyAt(double scale) {
     if (tinted_.size() != untinted.size() || tinted_.format() != untinted.format()) {
         tinted_ = QImage(untinted.size(), untinted.format());
     }
-    if (flat_) {
-        applyColorTransform(untinted, tinted_, *flat_, ct_);
+    // Looked for on the first tinting only: most art is never tinted.
+    if (!flat_) flat_ = flatColor(untinted);
+    if (*flat_) {
+        applyColorTransform(untinted, tinted_, **flat_, ct_);
     } else {
         applyColorTransform(untinted, tinted_, ct_);
     }

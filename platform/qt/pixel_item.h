@@ -60,7 +60,8 @@ private:
     QPixmap untinted_;
     double untintedScale_ = 0;
     bool blank_ = false;  // the untinted pixels are all transparent
-    std::optional<QColor> flat_;  // the one colour of the untinted pixels, if they have one
+    // The one colour of the untinted pixels, if they have one; unknown until first tinted.
+    std::optional<std::optional<QColor>> flat_;
     // Drawn as an image: a tint tween makes new pixels every frame, and wrapping them in a
     // pixmap each time would copy them.
     QImage tinted_;
