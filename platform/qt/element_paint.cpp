@@ -45,31 +45,35 @@ void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& c
     }
 }
 
+namespace {
+
+// Whether every pixel of 32-bit pixels passes `test`; stops at the first that does not.
+template <class Test>
+bool allPixels(const QImage& image, Test test) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(px, px + width, test)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<QColor> flatColor(const QImage& image) {
-    std::optional<QRgb> colour;  // unpremultiplied, from the most opaque pixel seen
-    int colourAlpha = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int a = qAlpha(px[x]);
-            if (a > colourAlpha) {
-                colour = qUnpremultiply(px[x]);
-                colourAlpha = a;
-            }
-        }
-    }
-    if (!colour) return std::nullopt;
-    const QRgb c = *colour;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = px[x];
-            const int a = qAlpha(p);
-            const auto off = [&](int premultiplied, int channel) { return std::abs(premultiplied * 255 - channel * a) > 255 + 255; };
-            if (off(qRed(p), qRed(c)) || off(qGreen(p), qGreen(c)) || off(qBlue(p), qBlue(c))) return std::nullopt;
-        }
-    }
-    return QColor::fromRgb(c);
+    QRgb colour = 0;  // unpremultiplied, from the most opaque pixel
+    allPixels(image, [&](QRgb p) {
+        if (qAlpha(p) > qAlpha(colour)) colour = qUnpremultiply(p);
+        return true;
+    });
+    if (qAlpha(colour) == 0) return std::nullopt;
+    const bool flat = allPixels(image, [&](QRgb p) {
+        const int a = qAlpha(p);
+        const auto off = [&](int premultiplied, int channel) { return std::abs(premultiplied * 255 - channel * a) > 255 + 255; };
+        return !off(qRed(p), qRed(colour)) && !off(qGreen(p), qGreen(colour)) && !off(qBlue(p), qBlue(colour));
+    });
+    if (!flat) return std::nullopt;
+    return QColor::fromRgb(qRgb(qRed(colour), qGreen(colour), qBlue(colour)));
 }
 
 void applyColorTransform(const QImage& from, QImage& to, QColor flat, const ColorTransform& ct) {
@@ -85,33 +89,14 @@ void applyColorTransform(const QImage& from, QImage& to, QColor flat, const Colo
     }
 }
 
-namespace {
-
-bool fullyOpaque(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(px[x]) != 255) return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 QPixmap pixmapOf(QImage image) {
-    if (fullyOpaque(image)) image.reinterpretAsFormat(QImage::Format_RGB32);
+    if (allPixels(image, [](QRgb p) { return qAlpha(p) == 255; })) image.reinterpretAsFormat(QImage::Format_RGB32);
     return QPixmap::fromImage(std::move(image));
 }
 
 bool blank(const QPixmap& pixmap) {
     if (!pixmap.hasAlphaChannel()) return false;
-    const QImage image = pixmap.toImage();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        if (std::any_of(px, px + image.width(), [](QRgb p) { return qAlpha(p) != 0; })) return false;
-    }
-    return true;
+    return allPixels(pixmap.toImage(), [](QRgb p) { return qAlpha(p) == 0; });
 }
 
 QColor transformedColor(const QColor& color, const ColorTransform& ct) {
