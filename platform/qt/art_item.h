@@ -12,6 +12,7 @@ public:
     // Where the art draws, in item units: its hit area.
     // Measured on first use, which parses the SVG file.
     const QRectF& artRect() const;
+    SvgDocument& document() const { return *art_.document; }
 
     QRectF drawnRect() const override { return artRect(); }
 

@@ -95,6 +95,7 @@ QPixmap pixmapOf(QImage image) {
 }
 
 bool blank(const QPixmap& pixmap) {
+    if (pixmap.isNull()) return true;
     if (!pixmap.hasAlphaChannel()) return false;
     return allPixels(pixmap.toImage(), [](QRgb p) { return qAlpha(p) == 0; });
 }

@@ -25,7 +25,8 @@ void applyColorTransform(const QImage& from, QImage& to, QColor flat, const Colo
 // opaque, so that it blits as a plain copy (full-screen backgrounds slide cheaply).
 QPixmap pixmapOf(QImage image);
 
-// Whether every pixel is fully transparent (an invisible tap area, say): nothing to draw.
+// Whether every pixel is fully transparent (an invisible tap area, say), or there are
+// none: nothing to draw.
 bool blank(const QPixmap& pixmap);
 
 // The colour transform applied to one opaque colour.

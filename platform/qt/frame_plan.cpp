@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <algorithm>
 
+#include "platform/qt/art_item.h"
 #include "platform/qt/container_item.h"
 #include "platform/qt/element_impl.h"
 #include "platform/qt/element_paint.h"
@@ -45,7 +46,7 @@ Placing placingOf(const Element& e, Placing above, const Animated& a) {
 // The drawn parts in stacking order (each above its parent, later siblings above earlier
 // ones) that show now or before their motion ends.
 void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, const Animated& a,
-             const FrameArea& area, std::vector<Part>& out) {
+             const FrameArea& area, std::vector<Part>& out, std::unordered_set<const PixelItem*>& used) {
     const ElementImpl& d = e.impl();
     if (!d.visible) return;
     placing = placingOf(e, placing, a);
@@ -62,10 +63,20 @@ void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, co
         const auto rect = pixels != nullptr ? pixels->devicePixels(p.device) : std::nullopt;
         p.rect = rect ? *rect : p.device.mapRect(d.item->boundingRect()).toAlignedRect();
         p.path = p.rect | p.rect.translated(static_cast<int>(placing.dx * area.sceneToDevice.m11()), 0);
-        if ((p.opacity > 0 || placing.fadingIn) && p.path.intersects(area.shown)) out.push_back(p);
+        if ((p.opacity > 0 || placing.fadingIn) && p.path.intersects(area.shown)) {
+            out.push_back(p);
+            if (pixels != nullptr) used.insert(pixels);
+        }
     }
     if (d.container != nullptr && d.container->flattened()) drawnBy = d.container;
-    for (const auto& child : d.children) collect(*child, placing, drawnBy, a, area, out);
+    for (const auto& child : d.children) collect(*child, placing, drawnBy, a, area, out, used);
+}
+
+// Every element of the tree, shown or not.
+template <class Visit>
+void forEachElement(const Element& e, const Visit& visit) {
+    visit(e.impl());
+    for (const auto& child : e.impl().children) forEachElement(*child, visit);
 }
 
 // Whether opaque parts above cover the rectangle; most often one background covers it all.
@@ -164,12 +175,30 @@ void drawPart(QPainter& painter, const Part& p, const QTransform& sceneToPainter
 void FramePlan::build(const Element& root, const Animated& animated, const FrameArea& area, bool newLayers) {
     newLayers_ = newLayers;
     parts_.clear();
-    collect(root, Placing{area.sceneToDevice}, nullptr, animated, area, parts_);
+    used_.clear();
+    collect(root, Placing{area.sceneToDevice}, nullptr, animated, area, parts_, used_);
     dropCovered(parts_, area);
     layOut(gapsFor(parts_));
     previous_.clear();
     unlayered_ = std::move(unlayeredNow_);
     unlayeredNow_.clear();
+    if (newLayers) releaseUnused(root);
+}
+
+// When a transition starts, art and texts that neither show nor come into view during it
+// let go of their pixels, and SVG documents no such art draws from of their parse: a
+// screen left behind keeps none. The shared cache of art renderings keeps what was left
+// last, so going back renders little.
+void FramePlan::releaseUnused(const Element& root) const {
+    std::unordered_set<const SvgDocument*> drawnFrom;
+    forEachElement(root, [&](const ElementImpl& d) {
+        if (d.art != nullptr && used_.contains(d.art)) drawnFrom.insert(&d.art->document());
+    });
+    forEachElement(root, [&](const ElementImpl& d) {
+        if (d.pixels == nullptr || used_.contains(d.pixels)) return;
+        d.pixels->releasePixels();
+        if (d.art != nullptr && !drawnFrom.contains(&d.art->document())) d.art->document().releaseParsed();
+    });
 }
 
 void FramePlan::layOut(const std::vector<int>& gapOf) {

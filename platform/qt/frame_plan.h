@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/qt/frame_area.h"
@@ -50,9 +51,11 @@ private:
     };
 
     void layOut(const std::vector<int>& gapOf);
+    void releaseUnused(const Element& root) const;
     const Layer* layerFor(const std::vector<int>& run);
 
     std::vector<Part> parts_;
+    std::unordered_set<const PixelItem*> used_;  // the parts planned, or rendered ahead
     std::vector<Step> steps_;
     std::vector<Layer> layers_;
     std::vector<Layer> previous_;  // last frame's layers, kept while they still fit

@@ -8,6 +8,7 @@
 #include "platform/qt/fingerprint.h"
 #include "platform/qt/pixel_item.h"
 #include "platform/qt/scene_impl.h"
+#include "platform/scene.h"
 
 namespace lumesca {
 
@@ -51,6 +52,7 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
     };
     GroupContent content;
     Fingerprint state;
+    QRectF bounds;                  // of the picture
     std::vector<QRectF> liveAbove;  // what is drawn live, so far in stacking order
     for (const Leaf& leaf : leaves) {
         const bool underLive = std::any_of(liveAbove.begin(), liveAbove.end(), [&](const QRectF& r) { return r.intersects(leaf.rect); });
@@ -61,12 +63,16 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
             continue;
         }
         content.inPicture.insert(leaf.element->pixels);
+        bounds |= leaf.rect;
         state.add(leaf.element);
         state.add(leaf.element->pixels->revision());
         state.add(leaf.opacity);
         for (const double v : {leaf.rect.x(), leaf.rect.y(), leaf.rect.width(), leaf.rect.height()}) state.add(v);
     }
-    if (content.inPicture.empty()) return std::nullopt;
+    // A group spread over more than a couple of screens would make a picture too big to
+    // hold; it is drawn part by part.
+    const bool fits = bounds.width() <= 2 * Scene::width && bounds.height() <= 2 * Scene::height;
+    if (content.inPicture.empty() || !fits) return std::nullopt;
     content.state = state.value();
     return content;
 }
@@ -77,8 +83,6 @@ bool multipliedFromAbove(const Element& e) {
     }
     return false;
 }
-
-
 
 // What a container would draw from one picture, if it can.
 std::optional<GroupContent> flatContent(const Element& e, const Animated& a, const FrameArea& area) {

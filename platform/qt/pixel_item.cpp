@@ -21,8 +21,13 @@ double quantizedScale(const QTransform& device) {
     return std::round(scale * 64) / 64;
 }
 
+// Past this an item could never show whole at any device scale, and a scene asking for it
+// is broken (a font a billion units high, say): it is not rendered at all.
 QSize PixelItem::pixelSize(const QRectF& rect, double scale) {
-    return QSize(static_cast<int>(std::ceil(rect.width() * scale)), static_cast<int>(std::ceil(rect.height() * scale)));
+    constexpr double kMaxSide = 16384, kMaxArea = 32e6;
+    const double width = std::ceil(rect.width() * scale), height = std::ceil(rect.height() * scale);
+    if (!(width <= kMaxSide && height <= kMaxSide && width * height <= kMaxArea)) return {};
+    return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 
 // The pixels land on whole device pixels, up to one pixel past the drawn rectangle.
@@ -44,6 +49,12 @@ void PixelItem::changed() {
     if (QGraphicsScene* graphics = scene()) graphics->update();
 }
 
+void PixelItem::releasePixels() {
+    untinted_ = QPixmap();
+    tinted_ = QImage();
+    tintedValid_ = false;
+}
+
 void PixelItem::contentChanged() {
     ++revision_;
     untinted_ = QPixmap();
@@ -54,7 +65,7 @@ void PixelItem::contentChanged() {
 
 const QPixmap& PixelItem::untintedAt(double scale) {
     if (untinted_.isNull() || scale != untintedScale_) {
-        untinted_ = render(scale);
+        untinted_ = pixelSize(drawnRect(), scale).isEmpty() ? QPixmap() : render(scale);
         untintedScale_ = scale;
         blank_ = lumesca::blank(untinted_);
         flat_.reset();
@@ -105,10 +116,11 @@ std::optional<QRect> PixelItem::devicePixels(const QTransform& device) const {
 bool PixelItem::paintsOpaque(const QTransform& device) {
     if (multiply_ || effectiveOpacity() < 1.0 || drawnRect().isEmpty()) return false;
     const double scale = quantizedScale(device);
-    return scale > 0 && !untintedAt(scale).hasAlphaChannel();
+    if (!(scale > 0)) return false;
+    const QPixmap& pixels = untintedAt(scale);
+    return !pixels.isNull() && !pixels.hasAlphaChannel();
 }
 
-} int g_frameNo = 0; double g_opaqueMpx = 0, g_alphaMpx = 0, g_fadeMpx = 0; int g_blits = 0; namespace lumesca {
 void PixelItem::blit(QPainter* painter) {
     const QTransform device = painter->deviceTransform();
     const double scale = quantizedScale(device);

@@ -33,8 +33,12 @@ public:
     bool blank() const { return blank_; }
     // Where the item draws, in item units.
     virtual QRectF drawnRect() const = 0;
+    // The device pixels covering `rect` at `scale`; empty past what could ever show.
+    static QSize pixelSize(const QRectF& rect, double scale);
     // Renders now what a frame through `device` will draw, so that frame only blits.
     void prepare(const QTransform& device);
+    // Lets go of the kept pixels (memory); they render again when next needed.
+    void releasePixels();
     // Draws the pixels through the painter's transform and opacity.
     void blit(QPainter* painter);
     // Counts the changes to what it draws.
@@ -47,7 +51,6 @@ protected:
     void contentChanged();
     // A frame is needed to show a change.
     void changed();
-    static QSize pixelSize(const QRectF& rect, double scale);
 
 private:
     // Makes the pixels a frame at `scale` blits ready: untinted, and tinted if it is.

@@ -20,10 +20,11 @@ namespace lumesca {
 
 namespace {
 
-// Items keep the renderings they show, so the shared cache only spares re-rendering art
-// that comes back: a few full screens at this device's scale are enough, more is only memory.
+// Items keep the renderings they show and let go of the others when a transition starts,
+// so the shared cache only spares re-rendering art that comes back: about a screen's worth
+// at this device's scale, which covers going back one screen; more is only memory.
 int pixmapCacheKiB() {
-    constexpr int kScreens = 4;
+    constexpr int kScreens = 1;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpr = screen ? screen->devicePixelRatio() : 1.0;
     const QSize pixels = screen ? screen->size() : QSize();
@@ -71,7 +72,7 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile, Loading loading
     d.graphics.setSceneRect(0, 0, width, height);
     // Items move every frame and hit tests walk the element tree: an index would only cost.
     d.graphics.setItemIndexMethod(QGraphicsScene::NoIndex);
-    QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), pixmapCacheKiB()));
+    QPixmapCache::setCacheLimit(pixmapCacheKiB());
     d.library = std::move(model.library);
     d.root = buildElement(*scene, model.root);
     d.base = std::make_unique<RootItem>([&d](QPainter* painter) { drawFrame(*d.root, painter); });

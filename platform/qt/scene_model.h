@@ -36,6 +36,10 @@ public:
         return *renderer_;
     }
 
+    // Frees the parsed document (its node tree and the paths drawing it caches) while no
+    // shown art draws from it; what was measured stays, so only a rendering parses again.
+    void releaseParsed() { renderer_.reset(); }
+
     const Placement& placement(const QString& elementId) {
         const auto it = placements_.find(elementId);
         if (it != placements_.end()) return it->second;
