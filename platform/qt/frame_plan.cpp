@@ -53,7 +53,6 @@ void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, co
     PixelItem* pixels = pixelsOf(d, drawnBy);
     if (pixels != nullptr || d.entry != nullptr) {
         Part p;
-        p.item = d.item.get();
         p.pixels = pixels;
         p.entry = d.entry;
         p.device = placing.toDevice;

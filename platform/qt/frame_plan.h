@@ -1,5 +1,4 @@
 #pragma once
-#include <QGraphicsItem>
 #include <QPainter>
 #include <QPixmap>
 #include <cstdint>
@@ -29,7 +28,6 @@ public:
     void draw(QPainter* painter) const;
 
     struct Part {
-        const QGraphicsItem* item = nullptr;
         PixelItem* pixels = nullptr;  // one of the two
         EntryItem* entry = nullptr;
         QTransform device;  // item to device pixels
