@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr double kBudget60Hz = 1.0 / 60;
-constexpr int kFrames = 240;
+constexpr int kFrames = 480;
 
 // The look menu slides out while the palette screen slides in, back and forth.
 void setUpSlide(lumesca::Scene& scene) {
@@ -43,31 +43,36 @@ void slide(lumesca::Scene& scene, bool outward, bool tinting) {
 }
 
 struct SlideTimes {
-    std::vector<double> frames;
+    std::vector<double> untinted, tinting;
     double floor = 0;  // seconds to copy a frame, sampled between the frames
 };
 
-SlideTimes frameTimes(lumesca::Scene& scene, double scale, bool tinting = false) {
+// Slides back and forth, without and with tints in turn, so that both kinds of frame
+// see the same load on the machine.
+SlideTimes frameTimes(lumesca::Scene& scene, double scale) {
     QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
     QGraphicsScene& graphics = lumesca::graphicsSceneOf(scene);
     scene.require("app/lookMenu").setX(0);
     scene.require("app/makeupPalete").setX(480);
     bool outward = true;
+    int slides = 0;
     SlideTimes times;
     lumesca::bench::InterleavedFloor floor(scale);
     QElapsedTimer t;
     for (int i = 0; i < kFrames; ++i) {
         if (!scene.tweens().busy()) {
-            slide(scene, outward, tinting);
+            slide(scene, outward, slides % 4 >= 2);  // each kind both ways
             outward = !outward;
+            ++slides;
             lumesca::prepareTransition(scene, QTransform::fromScale(scale, scale));
         }
+        const bool tinting = (slides - 1) % 4 >= 2;
         t.start();
         scene.tweens().advance(kFrame);
         QPainter painter(&frame);
         graphics.render(&painter, QRectF(0, 0, frame.width(), frame.height()), QRectF(0, 0, 480, 800));
         painter.end();
-        times.frames.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
+        (tinting ? times.tinting : times.untinted).push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
         floor.sample();
     }
     times.floor = floor.median();
@@ -82,18 +87,17 @@ int main(int argc, char** argv) {
     setUpSlide(*scene);
     for (const double scale : {1.0, 3.0}) {
         frameTimes(*scene, scale);  // warm the caches of the tinted and drawn artwork
-        const auto [frames, floor] = frameTimes(*scene, scale);
+        const auto [untinted, tinting, floor] = frameTimes(*scene, scale);
         const std::string s = "scale" + std::to_string(static_cast<int>(scale));
-        const double p50 = lumesca::bench::percentile(frames, 0.5);
-        const double p99 = lumesca::bench::percentile(frames, 0.99);
+        const double p50 = lumesca::bench::percentile(untinted, 0.5);
+        const double p99 = lumesca::bench::percentile(untinted, 0.99);
         lumesca::bench::report("slide_frame_p50_" + s + "_vs_floor", p50 / floor);
         lumesca::bench::report("slide_frame_p99_" + s + "_vs_floor", p99 / floor);
         lumesca::bench::report("slide_frame_p99_" + s + "_vs_60hz_budget", p99 / kBudget60Hz);
-        const auto tinted = frameTimes(*scene, scale, true).frames;
         lumesca::bench::report("slide_tinting_frame_p50_" + s + "_vs_untinted",
-                               lumesca::bench::percentile(tinted, 0.5) / p50);
+                               lumesca::bench::percentile(tinting, 0.5) / p50);
         lumesca::bench::report("slide_tinting_frame_p99_" + s + "_vs_untinted",
-                               lumesca::bench::percentile(tinted, 0.99) / p99);
+                               lumesca::bench::percentile(tinting, 0.99) / p99);
     }
     return 0;
 }

@@ -58,10 +58,9 @@ bool allPixels(const QImage& image, Test test) {
     return true;
 }
 
-}  // namespace
-
+// The colour of the most opaque pixel, unpremultiplied, if every pixel shows it.
 std::optional<QColor> flatColor(const QImage& image) {
-    QRgb colour = 0;  // unpremultiplied, from the most opaque pixel
+    QRgb colour = 0;
     allPixels(image, [&](QRgb p) {
         if (qAlpha(p) > qAlpha(colour)) colour = qUnpremultiply(p);
         return true;
@@ -76,16 +75,40 @@ std::optional<QColor> flatColor(const QImage& image) {
     return QColor::fromRgb(qRgb(qRed(colour), qGreen(colour), qBlue(colour)));
 }
 
-void applyColorTransform(const QImage& from, QImage& to, QColor flat, const ColorTransform& ct) {
-    // The transformed colour premultiplied by every alpha there is: a pixel is one look-up.
-    const QRgb colour = transformedColor(flat, ct).rgb();
+std::vector<FlatArt::Run> alphaRuns(const QImage& image) {
+    std::vector<FlatArt::Run> runs;
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width;) {
+            const int alpha = qAlpha(px[x]);
+            int end = x + 1;
+            while (end < width && qAlpha(px[end]) == alpha) ++end;
+            if (alpha != 0) runs.push_back({y, x, end - x, alpha});
+            x = end;
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+std::optional<FlatArt> flatArt(const QImage& image) {
+    auto colour = flatColor(image);
+    if (!colour) return std::nullopt;
+    return FlatArt{*colour, alphaRuns(image)};
+}
+
+void applyColorTransform(const FlatArt& art, QImage& to, const ColorTransform& ct) {
+    // The transformed colour premultiplied by every alpha there is: a run is one fill.
+    const QRgb colour = transformedColor(art.colour, ct).rgb();
     std::array<QRgb, 256> atAlpha{};
     for (int a = 0; a < 256; ++a) atAlpha[a] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a));
-    const int width = from.width(), height = from.height();
-    for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(to.scanLine(y));
-        for (int x = 0; x < width; ++x) out[x] = atAlpha[qAlpha(in[x])];
+    uchar* bits = to.bits();
+    const qsizetype stride = to.bytesPerLine();
+    for (const FlatArt::Run& run : art.runs) {
+        auto* row = reinterpret_cast<QRgb*>(bits + run.y * stride);
+        std::fill_n(row + run.x, run.length, atAlpha[run.alpha]);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <optional>
+#include <vector>
 
 #include "platform/color_transform.h"
 
@@ -13,13 +14,26 @@ namespace lumesca {
 // pixels stay transparent.
 void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& ct);
 
-// The one colour every pixel of the premultiplied pixels shows, at its own alpha, if they
-// are of one colour (flat art with antialiased edges); rounding of the faint edges allowed.
-std::optional<QColor> flatColor(const QImage& image);
+// Art of one colour (flat art with antialiased edges): the colour, and its pixels as runs
+// of one alpha along each row, transparent ones left out.
+struct FlatArt {
+    struct Run {
+        int y = 0, x = 0, length = 0;
+        int alpha = 0;
+    };
+    QColor colour;
+    std::vector<Run> runs;
+};
 
-// The colour transform of pixels all of one colour `flat`: that colour transformed, at each
-// pixel's alpha. As applyColorTransform would give, but a fill instead of pixel arithmetic.
-void applyColorTransform(const QImage& from, QImage& to, QColor flat, const ColorTransform& ct);
+// The flat art the premultiplied pixels show, if every pixel shows one colour at its own
+// alpha; rounding of the faint edges allowed.
+std::optional<FlatArt> flatArt(const QImage& image);
+
+// The colour transform of flat art: its colour transformed, at each pixel's alpha. As
+// applyColorTransform would give, but a fill of each run instead of pixel arithmetic, and
+// only the runs are written: `to` must hold transparency elsewhere (a fresh transparent
+// image, or an earlier tinting of the same art).
+void applyColorTransform(const FlatArt& art, QImage& to, const ColorTransform& ct);
 
 // Rendered premultiplied pixels as a pixmap; in an opaque format when every pixel is
 // opaque, so that it blits as a plain copy (full-screen backgrounds slide cheaply).

@@ -69,6 +69,7 @@ const QPixmap& PixelItem::untintedAt(double scale) {
         untintedScale_ = scale;
         blank_ = lumesca::blank(untinted_);
         flat_.reset();
+        tinted_ = QImage();  // flat art's tints write only where its new pixels are
         tintedValid_ = false;
     }
     return untinted_;
@@ -85,11 +86,12 @@ void PixelItem::readyAt(double scale) {
     if (tintedValid_) return;
     if (tinted_.size() != untinted.size() || tinted_.format() != untinted.format()) {
         tinted_ = QImage(untinted.size(), untinted.format());
+        tinted_.fill(Qt::transparent);  // flat art's tints write only its runs
     }
     // Looked for on the first tinting only: most art is never tinted.
-    if (!flat_) flat_ = flatColor(untinted);
+    if (!flat_) flat_ = flatArt(untinted);
     if (*flat_) {
-        applyColorTransform(untinted, tinted_, **flat_, ct_);
+        applyColorTransform(**flat_, tinted_, ct_);
     } else {
         applyColorTransform(untinted, tinted_, ct_);
     }

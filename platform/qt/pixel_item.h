@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/color_transform.h"
+#include "platform/qt/element_paint.h"
 
 namespace lumesca {
 
@@ -63,8 +64,8 @@ private:
     QPixmap untinted_;
     double untintedScale_ = 0;
     bool blank_ = false;  // the untinted pixels are all transparent
-    // The one colour of the untinted pixels, if they have one; unknown until first tinted.
-    std::optional<std::optional<QColor>> flat_;
+    // The untinted pixels as flat art, if they are; unknown until first tinted.
+    std::optional<std::optional<FlatArt>> flat_;
     // Drawn as an image: a tint tween makes new pixels every frame, and wrapping them in a
     // pixmap each time would copy them.
     QImage tinted_;

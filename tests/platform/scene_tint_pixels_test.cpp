@@ -36,13 +36,16 @@ int largestDifference(const QImage& a, const QImage& b) {
 
 TEST(SceneTintPixels, OneColourArtTintsAsTheGeneralTransformDoes) {
     const QImage art = disc(0xc08060);
-    const auto flat = flatColor(art);
+    const auto flat = flatArt(art);
     ASSERT_TRUE(flat.has_value());
+    // Tinted again into the same pixels, as a tint tween does each frame.
+    QImage shortcut(art.size(), art.format());
+    shortcut.fill(Qt::transparent);
     for (const ColorTransform& ct : {ColorTransform::tint(0x3050ff), ColorTransform::tint(0x3050ff, 0.4),
                                      ColorTransform::tint(0xffffff, 0.9), ColorTransform{}}) {
-        QImage general(art.size(), art.format()), shortcut(art.size(), art.format());
+        QImage general(art.size(), art.format());
         applyColorTransform(art, general, ct);
-        applyColorTransform(art, shortcut, *flat, ct);
+        applyColorTransform(*flat, shortcut, ct);
         EXPECT_LE(largestDifference(general, shortcut), 2);
     }
 }
@@ -50,10 +53,10 @@ TEST(SceneTintPixels, OneColourArtTintsAsTheGeneralTransformDoes) {
 TEST(SceneTintPixels, ArtOfSeveralColoursIsNotFlat) {
     QImage art = disc(0xc08060);
     art.setPixel(20, 20, qPremultiply(qRgba(0x10, 0x20, 0x30, 255)));
-    EXPECT_FALSE(flatColor(art).has_value());
+    EXPECT_FALSE(flatArt(art).has_value());
     QImage empty(8, 8, QImage::Format_ARGB32_Premultiplied);
     empty.fill(Qt::transparent);
-    EXPECT_FALSE(flatColor(empty).has_value());
+    EXPECT_FALSE(flatArt(empty).has_value());
 }
 
 }  // namespace
