@@ -99,16 +99,53 @@ std::optional<FlatArt> flatArt(const QImage& image) {
     return FlatArt{*colour, alphaRuns(image)};
 }
 
-void applyColorTransform(const FlatArt& art, QImage& to, const ColorTransform& ct) {
-    // The transformed colour premultiplied by every alpha there is: a run is one fill.
-    const QRgb colour = transformedColor(art.colour, ct).rgb();
-    std::array<QRgb, 256> atAlpha{};
-    for (int a = 0; a < 256; ++a) atAlpha[a] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a));
+AlphaTable premultipliedByAlpha(QRgb colour) {
+    AlphaTable table{};
+    for (int a = 0; a < 256; ++a) table[a] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a));
+    return table;
+}
+
+AlphaTable tintedFlatColour(const FlatArt& art, const ColorTransform& ct) {
+    return premultipliedByAlpha(transformedColor(art.colour, ct).rgb());
+}
+
+void paintFlat(const FlatArt& art, const AlphaTable& table, QImage& to) {
     uchar* bits = to.bits();
     const qsizetype stride = to.bytesPerLine();
     for (const FlatArt::Run& run : art.runs) {
         auto* row = reinterpret_cast<QRgb*>(bits + run.y * stride);
-        std::fill_n(row + run.x, run.length, atAlpha[run.alpha]);
+        std::fill_n(row + run.x, run.length, table[run.alpha]);
+    }
+}
+
+namespace {
+
+// Premultiplied source-over: the source plus what its alpha leaves of the destination.
+QRgb over(QRgb source, QRgb destination) {
+    const uint left = 255 - qAlpha(source);
+    const auto scaled = [left](uint channels) {  // two 8-bit channels 16 bits apart, times left / 255
+        const uint t = channels * left + 0x00800080;
+        return ((t + ((t >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+    };
+    return source + (scaled(destination & 0x00ff00ff) | (scaled((destination >> 8) & 0x00ff00ff) << 8));
+}
+
+}  // namespace
+
+void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint at, const QRect& clip) {
+    uchar* bits = onto.bits();
+    const qsizetype stride = onto.bytesPerLine();
+    for (const FlatArt::Run& run : art.runs) {
+        const int y = at.y() + run.y;
+        const int from = std::max(at.x() + run.x, clip.left()), to = std::min(at.x() + run.x + run.length, clip.right() + 1);
+        if (y < clip.top() || y > clip.bottom() || from >= to) continue;
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+        const QRgb pixel = table[run.alpha];
+        if (run.alpha == 255) {
+            std::fill(row + from, row + to, pixel);
+        } else {
+            for (QRgb* p = row + from; p != row + to; ++p) *p = over(pixel, *p);
+        }
     }
 }
 

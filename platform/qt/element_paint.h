@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -29,11 +30,22 @@ struct FlatArt {
 // alpha; rounding of the faint edges allowed.
 std::optional<FlatArt> flatArt(const QImage& image);
 
-// The colour transform of flat art: its colour transformed, at each pixel's alpha. As
-// applyColorTransform would give, but a fill of each run instead of pixel arithmetic, and
-// only the runs are written: `to` must hold transparency elsewhere (a fresh transparent
-// image, or an earlier tinting of the same art).
-void applyColorTransform(const FlatArt& art, QImage& to, const ColorTransform& ct);
+// A colour premultiplied by every alpha there is, indexed by alpha.
+using AlphaTable = std::array<QRgb, 256>;
+AlphaTable premultipliedByAlpha(QRgb colour);
+
+// The colour flat art shows through a colour transform, by alpha.
+AlphaTable tintedFlatColour(const FlatArt& art, const ColorTransform& ct);
+
+// Flat art in the colours of `table`, as pixels: a fill of each run instead of pixel
+// arithmetic, and only the runs are written: `to` must hold transparency elsewhere (a
+// fresh transparent image, or an earlier tinting of the same art).
+void paintFlat(const FlatArt& art, const AlphaTable& table, QImage& to);
+
+// Flat art in the colours of `table` composed source-over onto 32-bit premultiplied
+// pixels, its top-left at `at`, within `clip`: a fill where it is opaque, a blend on its
+// edges. The same as painting its pixels there, without making them first.
+void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint at, const QRect& clip);
 
 // Rendered premultiplied pixels as a pixmap; in an opaque format when every pixel is
 // opaque, so that it blits as a plain copy (full-screen backgrounds slide cheaply).

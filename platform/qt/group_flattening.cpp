@@ -41,8 +41,11 @@ void leavesOf(const ElementImpl& d, const QTransform& toContainer, double opacit
 
 // What a moving container draws from one picture: its still leaves, unless one would then
 // land above a leaf drawn live (animated, or an entry) that it overlaps, or, when the
-// container has no opaque base of its own, it multiplies with what lies below.
-std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, const FrameArea& area) {
+// container has no opaque base of its own, it multiplies with what lies below. With
+// `drawn`, the leaves of its present picture are taken instead: the state then tells
+// whether that picture still shows what they draw now.
+std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, const FrameArea& area,
+                                      const ContainerItem* drawn) {
     std::vector<Leaf> leaves;
     leavesOf(d, QTransform(), 1.0, false, a, leaves);
     std::optional<bool> opaqueBase;
@@ -57,7 +60,9 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
     for (const Leaf& leaf : leaves) {
         const bool underLive = std::any_of(liveAbove.begin(), liveAbove.end(), [&](const QRectF& r) { return r.intersects(leaf.rect); });
         const bool multiplies = leaf.element->pixels != nullptr && leaf.element->pixels->multiplies();
-        if (leaf.live || underLive || (multiplies && !multiplyHere())) {
+        const bool leftOut = drawn != nullptr ? !drawn->draws(leaf.element->pixels)
+                                              : leaf.live || underLive || (multiplies && !multiplyHere());
+        if (leftOut) {
             liveAbove.push_back(leaf.rect);
             state.add(leaf.element);  // which leaves are left out shapes the picture too
             continue;
@@ -84,12 +89,14 @@ bool multipliedFromAbove(const Element& e) {
     return false;
 }
 
-// What a container would draw from one picture, if it can.
-std::optional<GroupContent> flatContent(const Element& e, const Animated& a, const FrameArea& area) {
+// What a container would draw from one picture, if it can: of the leaves of its present
+// picture, with `drawn`.
+std::optional<GroupContent> flatContent(const Element& e, const Animated& a, const FrameArea& area,
+                                        const ContainerItem* drawn = nullptr) {
     const ElementImpl& d = e.impl();
     if (d.container == nullptr || !e.shownInScene() || multipliedFromAbove(e)) return std::nullopt;
     if (a.any.contains(&e) && !a.moving.contains(&e)) return std::nullopt;  // its own tint changes
-    return contentOf(d, a, area);
+    return contentOf(d, a, area, drawn);
 }
 
 bool inView(const ElementImpl& d, const FrameArea& area) {
@@ -109,8 +116,10 @@ bool underFlattened(const Element& e) {
 void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& area, bool newPictures) {
     auto& flat = scene.flattened;
     std::erase_if(flat, [&](const Element* e) {
-        auto content = flatContent(*e, a, area);
         ContainerItem& item = *e->impl().container;
+        // Between transition starts a picture stays as long as what it draws is unchanged:
+        // leaves that stop animating (a tint ending) are drawn by themselves above it.
+        auto content = flatContent(*e, a, area, newPictures ? nullptr : &item);
         const bool moving = a.moving.contains(e);
         // A group that came to rest keeps its picture through the frames that follow,
         // until the next transition starts without moving it.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/qt/element_paint.h"
+#include "platform/qt/raster_target.h"
 
 namespace lumesca {
 
@@ -75,8 +76,10 @@ const QPixmap& PixelItem::untintedAt(double scale) {
     return untinted_;
 }
 
-// Into the pixels of the last tinting when their size still fits: a tint tween re-tints
-// every frame, and a fresh image each time would cost an allocation.
+// Flat art tints to one colour by alpha: its pixels are made only when drawn other than
+// straight onto a raster target. Other art tints into the pixels of its last tinting when
+// their size still fits: a tint tween re-tints every frame, and a fresh image each time
+// would cost an allocation.
 void PixelItem::readyAt(double scale) {
     const QImage untinted = untintedAt(scale).toImage();
     if (ct_.isIdentity()) {
@@ -84,18 +87,31 @@ void PixelItem::readyAt(double scale) {
         return;
     }
     if (tintedValid_) return;
-    if (tinted_.size() != untinted.size() || tinted_.format() != untinted.format()) {
-        tinted_ = QImage(untinted.size(), untinted.format());
-        tinted_.fill(Qt::transparent);  // flat art's tints write only its runs
-    }
     // Looked for on the first tinting only: most art is never tinted.
     if (!flat_) flat_ = flatArt(untinted);
     if (*flat_) {
-        applyColorTransform(**flat_, tinted_, ct_);
+        flatTable_ = tintedFlatColour(**flat_, ct_);
+        flatPixelsValid_ = false;
     } else {
+        fitTinted(untinted);
         applyColorTransform(untinted, tinted_, ct_);
     }
     tintedValid_ = true;
+}
+
+void PixelItem::fitTinted(const QImage& untinted) {
+    if (tinted_.size() == untinted.size() && tinted_.format() == untinted.format()) return;
+    tinted_ = QImage(untinted.size(), untinted.format());
+    tinted_.fill(Qt::transparent);  // flat art's tints write only its runs
+}
+
+const QImage& PixelItem::tintedPixels() {
+    if (*flat_ && !flatPixelsValid_) {
+        fitTinted(untinted_.toImage());
+        paintFlat(**flat_, flatTable_, tinted_);
+        flatPixelsValid_ = true;
+    }
+    return tinted_;
 }
 
 void PixelItem::prepare(const QTransform& device) {
@@ -123,6 +139,18 @@ bool PixelItem::paintsOpaque(const QTransform& device) {
     return !pixels.isNull() && !pixels.hasAlphaChannel();
 }
 
+// Tinted flat art is filled straight into a raster painter's pixels where it can be: a
+// tint tween then costs neither making its pixels every frame nor reading them back.
+bool PixelItem::drawsFlatStraight(QPainter& painter, const QTransform& device) {
+    if (ct_.isIdentity() || !*flat_ || multiply_) return false;
+    const auto pixels = devicePixels(device);
+    if (!pixels) return false;
+    const auto target = rasterTargetOf(painter);
+    if (!target) return false;
+    drawFlat(**flat_, flatTable_, *target->image, pixels->topLeft(), target->clip);
+    return true;
+}
+
 void PixelItem::blit(QPainter* painter) {
     const QTransform device = painter->deviceTransform();
     const double scale = quantizedScale(device);
@@ -130,6 +158,7 @@ void PixelItem::blit(QPainter* painter) {
     if (drawn.isEmpty() || scale <= 0) return;
     readyAt(scale);
     if (blank_) return;
+    if (drawsFlatStraight(*painter, device)) return;
 
     painter->save();
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -140,12 +169,12 @@ void PixelItem::blit(QPainter* painter) {
         const QTransform extra = painter->worldTransform().inverted() * device;
         painter->setWorldTransform(QTransform::fromTranslate(pixels->x(), pixels->y()) * extra.inverted());
         if (tinted) {
-            painter->drawImage(0, 0, tinted_);
+            painter->drawImage(0, 0, tintedPixels());
         } else {
             painter->drawPixmap(0, 0, untinted_);
         }
     } else if (tinted) {
-        painter->drawImage(drawn, tinted_, QRectF(tinted_.rect()));
+        painter->drawImage(drawn, tintedPixels(), QRectF(tinted_.rect()));
     } else {
         painter->drawPixmap(drawn, untinted_, QRectF(untinted_.rect()));
     }

@@ -57,6 +57,11 @@ private:
     // Makes the pixels a frame at `scale` blits ready: untinted, and tinted if it is.
     void readyAt(double scale);
     const QPixmap& untintedAt(double scale);
+    // Tinted pixels of the size of the untinted ones, transparent, unless they already are.
+    void fitTinted(const QImage& untinted);
+    // The pixels of the present tint (after readyAt).
+    const QImage& tintedPixels();
+    bool drawsFlatStraight(QPainter& painter, const QTransform& device);
 
     std::uint64_t revision_ = 0;
     ColorTransform ct_;
@@ -66,10 +71,14 @@ private:
     bool blank_ = false;  // the untinted pixels are all transparent
     // The untinted pixels as flat art, if they are; unknown until first tinted.
     std::optional<std::optional<FlatArt>> flat_;
+    AlphaTable flatTable_{};  // flat art's colour through the present transform
     // Drawn as an image: a tint tween makes new pixels every frame, and wrapping them in a
     // pixmap each time would copy them.
     QImage tinted_;
-    bool tintedValid_ = false;  // tinted_ holds the present transform of the present untinted_
+    // The present transform of the present untinted_ is made: flatTable_ for flat art,
+    // tinted_ for other art.
+    bool tintedValid_ = false;
+    bool flatPixelsValid_ = false;  // tinted_ holds flat art in flatTable_'s colours
 };
 
 // Device scales this close share one rendering, so a fitted view does not re-render on noise.

@@ -1,5 +1,6 @@
 // The shortcut for art of one colour tints as the general colour transform does.
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,8 +46,33 @@ TEST(SceneTintPixels, OneColourArtTintsAsTheGeneralTransformDoes) {
                                      ColorTransform::tint(0xffffff, 0.9), ColorTransform{}}) {
         QImage general(art.size(), art.format());
         applyColorTransform(art, general, ct);
-        applyColorTransform(*flat, shortcut, ct);
+        paintFlat(*flat, tintedFlatColour(*flat, ct), shortcut);
         EXPECT_LE(largestDifference(general, shortcut), 2);
+    }
+}
+
+// Drawn straight into a frame's pixels, flat art looks as its pixels painted there do,
+// also where it hangs over the edge of what may be drawn.
+TEST(SceneTintPixels, FlatArtDrawnStraightMatchesItsPixelsPainted) {
+    const QImage art = disc(0xc08060);
+    const auto flat = flatArt(art);
+    ASSERT_TRUE(flat.has_value());
+    const AlphaTable colours = tintedFlatColour(*flat, ColorTransform::tint(0x3050ff));
+    QImage pixels(art.size(), art.format());
+    pixels.fill(Qt::transparent);
+    paintFlat(*flat, colours, pixels);
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        QImage painted(64, 64, format), straight(64, 64, format);
+        painted.fill(qRgba(0x20, 0x90, 0x40, 0xff));
+        straight.fill(qRgba(0x20, 0x90, 0x40, 0xff));
+        const QRect clip(0, 10, 50, 54);
+        {
+            QPainter painter(&painted);
+            painter.setClipRect(clip);
+            painter.drawImage(30, -5, pixels);
+        }
+        drawFlat(*flat, colours, straight, QPoint(30, -5), clip);
+        EXPECT_LE(largestDifference(painted, straight), 1) << format;
     }
 }
 
