@@ -75,20 +75,38 @@ std::optional<QColor> flatColor(const QImage& image) {
     return QColor::fromRgb(qRgb(qRed(colour), qGreen(colour), qBlue(colour)));
 }
 
-std::vector<FlatArt::Run> alphaRuns(const QImage& image) {
-    std::vector<FlatArt::Run> runs;
-    const int width = image.width(), height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < width;) {
-            const int alpha = qAlpha(px[x]);
-            int end = x + 1;
-            while (end < width && qAlpha(px[end]) == alpha) ++end;
-            if (alpha != 0) runs.push_back({y, x, end - x, alpha});
-            x = end;
+// Opaque runs at least this long are filled, and transparent ones skipped; shorter ones
+// are looked up pixel by pixel with the edges around them, which costs less than
+// starting a fill.
+constexpr int kFilledRun = 8;
+
+// Adds the spans of one row of pixels.
+void addSpans(const QRgb* px, int width, int y, FlatArt& art) {
+    int stretch = -1;  // where the present stretch of edge pixels began
+    const auto endStretch = [&](int end) {
+        while (end > stretch && qAlpha(px[end - 1]) == 0) --end;
+        if (end > stretch) {
+            art.spans.push_back({y, stretch, end - stretch, static_cast<int>(art.alphas.size())});
+            for (int x = stretch; x < end; ++x) art.alphas.push_back(static_cast<std::uint8_t>(qAlpha(px[x])));
         }
+        stretch = -1;
+    };
+    for (int x = 0; x < width;) {
+        const int alpha = qAlpha(px[x]);
+        int end = x + 1;
+        while (end < width && qAlpha(px[end]) == alpha) ++end;
+        const bool longRun = end - x >= kFilledRun;
+        if (alpha == 255 && longRun) {
+            if (stretch >= 0) endStretch(x);
+            art.spans.push_back({y, x, end - x, -1});
+        } else if (alpha == 0 && longRun) {
+            if (stretch >= 0) endStretch(x);
+        } else if (alpha != 0 && stretch < 0) {
+            stretch = x;
+        }
+        x = end;
     }
-    return runs;
+    if (stretch >= 0) endStretch(width);
 }
 
 }  // namespace
@@ -96,7 +114,9 @@ std::vector<FlatArt::Run> alphaRuns(const QImage& image) {
 std::optional<FlatArt> flatArt(const QImage& image) {
     auto colour = flatColor(image);
     if (!colour) return std::nullopt;
-    return FlatArt{*colour, alphaRuns(image)};
+    FlatArt art{*colour, {}, {}};
+    for (int y = 0; y < image.height(); ++y) addSpans(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width(), y, art);
+    return art;
 }
 
 AlphaTable premultipliedByAlpha(QRgb colour) {
@@ -112,9 +132,14 @@ AlphaTable tintedFlatColour(const FlatArt& art, const ColorTransform& ct) {
 void paintFlat(const FlatArt& art, const AlphaTable& table, QImage& to) {
     uchar* bits = to.bits();
     const qsizetype stride = to.bytesPerLine();
-    for (const FlatArt::Run& run : art.runs) {
-        auto* row = reinterpret_cast<QRgb*>(bits + run.y * stride);
-        std::fill_n(row + run.x, run.length, table[run.alpha]);
+    for (const FlatArt::Span& span : art.spans) {
+        QRgb* from = reinterpret_cast<QRgb*>(bits + span.y * stride) + span.x;
+        if (span.alphas < 0) {
+            std::fill_n(from, span.length, table[255]);
+            continue;
+        }
+        const std::uint8_t* alpha = art.alphas.data() + span.alphas;
+        for (int i = 0; i < span.length; ++i) from[i] = table[alpha[i]];
     }
 }
 
@@ -135,16 +160,23 @@ QRgb over(QRgb source, QRgb destination) {
 void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint at, const QRect& clip) {
     uchar* bits = onto.bits();
     const qsizetype stride = onto.bytesPerLine();
-    for (const FlatArt::Run& run : art.runs) {
-        const int y = at.y() + run.y;
-        const int from = std::max(at.x() + run.x, clip.left()), to = std::min(at.x() + run.x + run.length, clip.right() + 1);
+    for (const FlatArt::Span& span : art.spans) {
+        const int y = at.y() + span.y, left = at.x() + span.x;
+        const int from = std::max(left, clip.left()), to = std::min(left + span.length, clip.right() + 1);
         if (y < clip.top() || y > clip.bottom() || from >= to) continue;
         QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-        const QRgb pixel = table[run.alpha];
-        if (run.alpha == 255) {
-            std::fill(row + from, row + to, pixel);
-        } else {
-            for (QRgb* p = row + from; p != row + to; ++p) *p = over(pixel, *p);
+        if (span.alphas < 0) {
+            std::fill(row + from, row + to, table[255]);
+            continue;
+        }
+        const std::uint8_t* alpha = art.alphas.data() + span.alphas - left;
+        for (int x = from; x < to; ++x) {
+            const int a = alpha[x];
+            if (a == 255) {
+                row[x] = table[255];
+            } else if (a != 0) {
+                row[x] = over(table[a], row[x]);
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -15,15 +16,17 @@ namespace lumesca {
 // pixels stay transparent.
 void applyColorTransform(const QImage& from, QImage& to, const ColorTransform& ct);
 
-// Art of one colour (flat art with antialiased edges): the colour, and its pixels as runs
-// of one alpha along each row, transparent ones left out.
+// Art of one colour (flat art with antialiased edges): the colour, and where its pixels
+// are, as spans along its rows: long opaque runs to fill, and the stretches between them
+// (antialiased edges) with their alphas. Transparent runs are left out.
 struct FlatArt {
-    struct Run {
+    struct Span {
         int y = 0, x = 0, length = 0;
-        int alpha = 0;
+        int alphas = -1;  // where the stretch's alphas start in `alphas`; -1: opaque
     };
     QColor colour;
-    std::vector<Run> runs;
+    std::vector<Span> spans;
+    std::vector<std::uint8_t> alphas;
 };
 
 // The flat art the premultiplied pixels show, if every pixel shows one colour at its own
@@ -37,8 +40,8 @@ AlphaTable premultipliedByAlpha(QRgb colour);
 // The colour flat art shows through a colour transform, by alpha.
 AlphaTable tintedFlatColour(const FlatArt& art, const ColorTransform& ct);
 
-// Flat art in the colours of `table`, as pixels: a fill of each run instead of pixel
-// arithmetic, and only the runs are written: `to` must hold transparency elsewhere (a
+// Flat art in the colours of `table`, as pixels: fills and look-ups instead of pixel
+// arithmetic, and only its spans are written: `to` must hold transparency elsewhere (a
 // fresh transparent image, or an earlier tinting of the same art).
 void paintFlat(const FlatArt& art, const AlphaTable& table, QImage& to);
 

@@ -10,13 +10,16 @@
 namespace lumesca {
 namespace {
 
-// A disc of `colour` with an antialiased rim on transparency, premultiplied, as rendered art is.
-QImage disc(QRgb colour, int size = 40) {
+// A disc of `colour` with an antialiased rim on transparency, premultiplied, as rendered
+// art is; with a hole of radius `hole`, a ring, whose rows have a transparent stretch
+// between opaque and antialiased ones.
+QImage disc(QRgb colour, int size = 40, double hole = 0) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double d = std::hypot(x - size / 2.0, y - size / 2.0);
-            const int a = d < size / 2.0 - 2 ? 255 : d < size / 2.0 ? static_cast<int>(255 * (size / 2.0 - d) / 2) : 0;
+            const double inside = std::min(size / 2.0 - d, hole > 0 ? d - hole : size);
+            const int a = inside > 2 ? 255 : inside > 0 ? static_cast<int>(255 * inside / 2) : 0;
             image.setPixel(x, y, qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a)));
         }
     }
@@ -36,25 +39,27 @@ int largestDifference(const QImage& a, const QImage& b) {
 }
 
 TEST(SceneTintPixels, OneColourArtTintsAsTheGeneralTransformDoes) {
-    const QImage art = disc(0xc08060);
-    const auto flat = flatArt(art);
-    ASSERT_TRUE(flat.has_value());
-    // Tinted again into the same pixels, as a tint tween does each frame.
-    QImage shortcut(art.size(), art.format());
-    shortcut.fill(Qt::transparent);
-    for (const ColorTransform& ct : {ColorTransform::tint(0x3050ff), ColorTransform::tint(0x3050ff, 0.4),
-                                     ColorTransform::tint(0xffffff, 0.9), ColorTransform{}}) {
-        QImage general(art.size(), art.format());
-        applyColorTransform(art, general, ct);
-        paintFlat(*flat, tintedFlatColour(*flat, ct), shortcut);
-        EXPECT_LE(largestDifference(general, shortcut), 2);
+    for (const double hole : {0.0, 9.0}) {
+        SCOPED_TRACE(hole);
+        const QImage art = disc(0xc08060, 40, hole);
+        const auto flat = flatArt(art);
+        ASSERT_TRUE(flat.has_value());
+        // Tinted again into the same pixels, as a tint tween does each frame.
+        QImage shortcut(art.size(), art.format());
+        shortcut.fill(Qt::transparent);
+        for (const ColorTransform& ct : {ColorTransform::tint(0x3050ff), ColorTransform::tint(0x3050ff, 0.4),
+                                         ColorTransform::tint(0xffffff, 0.9), ColorTransform{}}) {
+            QImage general(art.size(), art.format());
+            applyColorTransform(art, general, ct);
+            paintFlat(*flat, tintedFlatColour(*flat, ct), shortcut);
+            EXPECT_LE(largestDifference(general, shortcut), 2);
+        }
     }
 }
 
 // Drawn straight into a frame's pixels, flat art looks as its pixels painted there do,
 // also where it hangs over the edge of what may be drawn.
-TEST(SceneTintPixels, FlatArtDrawnStraightMatchesItsPixelsPainted) {
-    const QImage art = disc(0xc08060);
+void expectDrawnStraightAsPainted(const QImage& art) {
     const auto flat = flatArt(art);
     ASSERT_TRUE(flat.has_value());
     const AlphaTable colours = tintedFlatColour(*flat, ColorTransform::tint(0x3050ff));
@@ -73,6 +78,13 @@ TEST(SceneTintPixels, FlatArtDrawnStraightMatchesItsPixelsPainted) {
         }
         drawFlat(*flat, colours, straight, QPoint(30, -5), clip);
         EXPECT_LE(largestDifference(painted, straight), 1) << format;
+    }
+}
+
+TEST(SceneTintPixels, FlatArtDrawnStraightMatchesItsPixelsPainted) {
+    for (const double hole : {0.0, 9.0}) {
+        SCOPED_TRACE(hole);
+        expectDrawnStraightAsPainted(disc(0xc08060, 40, hole));
     }
 }
 
