@@ -14,9 +14,8 @@
 #include "platform/qt/bundled_fonts.h"
 #include "platform/qt/frame_clock.h"
 #include "platform/qt/gallery.h"
-#include "platform/qt/qt_analytics.h"
+#include "platform/qt/network_services.h"
 #include "platform/qt/qt_browser.h"
-#include "platform/qt/qt_http.h"
 #include "platform/qt/qt_lifecycle.h"
 #include "platform/qt/qt_store.h"
 #include "platform/qt/scene_access.h"
@@ -82,26 +81,26 @@ struct Session {
     std::unique_ptr<Scene> scene;
     Settings settings;
     QtStoreProvider stores;
-    QtHttpClient http;
-    QtAnalytics realAnalytics;
+    DeferredNetwork network;  // HTTP and the real analytics
 
     Session(std::unique_ptr<Scene> s, Settings st)
-        : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), realAnalytics(settings.analyticsUrl) {}
+        : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), network(settings.analyticsUrl) {}
 };
 
 int runWindow(Session& s, bool exitAfterFirstFrame) {
     QtBrowser browser;
     QtLifecycle lifecycle(s.settings.architecture);
     WindowInput input;
-    Platform platform{*s.scene, s.stores, s.http, browser, lifecycle, input, s.realAnalytics, s.settings};
+    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings};
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
     clock.setPrepare([&] { prepareTransition(*s.scene, window.sceneToDevice()); });
     if (exitAfterFirstFrame) window.reportFirstFrameTime();
-    // The first frame shows the launch screen; the rest of the scene loads behind it,
-    // then the app starts.
+    // The first frame shows the launch screen; the rest of the scene and the network
+    // module load behind it, then the app starts.
     window.onFirstFrame([&] {
+        s.network.load();
         try {
             s.scene->finishLoading();
             app.initApp(s.scene->root());
@@ -118,9 +117,10 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
 }
 
 int runScript(Session& s, const std::string& script, const std::string& name, double scale) {
-    HeadlessRun run{*s.scene, s.settings, s.stores, s.http, s.realAnalytics,
+    s.network.load();
+    HeadlessRun run{*s.scene, s.settings, s.stores, s.network, s.network,
                     QtLifecycle(s.settings.architecture).architecture(), scale,
-                    [&] { return s.http.inFlight() > 0 || s.realAnalytics.inFlight() > 0; }, {}, {}};
+                    [&] { return s.network.inFlight() > 0; }, {}, {}};
     const std::string problem = runHeadlessScript(run, script, name);
     if (!problem.empty()) {
         std::fprintf(stderr, "lumesca: %s\n", problem.c_str());

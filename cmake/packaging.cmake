@@ -3,7 +3,8 @@
 #   cmake --install BUILD [--prefix DIR]   the app and the share server under one prefix
 #   cpack --config BUILD/CPackConfig.cmake two packages: lumesca and lumesca-share-server
 #
-# Install components: "app" (bin/lumesca, its desktop entry, AppStream metainfo and icon)
+# Install components: "app" (bin/lumesca, its network module under lib/lumesca, its
+# desktop entry, AppStream metainfo and icon)
 # and "server" (bin/lumesca-share-server, its systemd unit and its configuration). The
 # packages install under /usr, with the configuration in /etc.
 include(GNUInstallDirs)
@@ -13,6 +14,7 @@ set(LUMESCA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 # ---- the app ---------------------------------------------------------------------------
 install(TARGETS lumesca RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+install(TARGETS lumesca_network LIBRARY DESTINATION ${LUMESCA_NETWORK_MODULE_DIR} COMPONENT app)
 install(FILES ${LUMESCA_PACKAGING_DIR}/${LUMESCA_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT app)
 install(FILES ${LUMESCA_PACKAGING_DIR}/${LUMESCA_APP_ID}.metainfo.xml

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_http.h"
+#include "platform/qt/network/qt_http.h"
 #include "platform/qt/script_runner.h"
 #include "tests/looks_flow.h"
 #include "tests/support/app_fixture.h"

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_http.h"
+#include "platform/qt/network/qt_http.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_analytics.h"
+#include "platform/qt/network/qt_analytics.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
