@@ -37,7 +37,13 @@ void paintSubtree(QPainter& painter, const ElementImpl& d, const Leaves& leaves)
         painter.save();
         painter.setTransform(localTransform(*c.item), true);
         painter.setOpacity(painter.opacity() * c.item->opacity());
-        if (c.pixels != nullptr && leaves.contains(c.pixels)) c.pixels->blit(&painter);
+        if (c.pixels != nullptr && leaves.contains(c.pixels)) {
+            // Pixels rendered only for the picture go once drawn into it: a screen's
+            // leaves are not all held at once beside it.
+            const bool held = c.pixels->holdsPixels();
+            c.pixels->blit(&painter);
+            if (!held) c.pixels->releasePixels();
+        }
         paintSubtree(painter, c, leaves);
         painter.restore();
     }

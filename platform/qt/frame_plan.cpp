@@ -71,11 +71,14 @@ void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, co
     for (const auto& child : d.children) collect(*child, placing, drawnBy, a, area, out, used);
 }
 
-// Every element of the tree, shown or not.
+// Every element of the tree, shown or not, with the flattened container whose picture
+// would draw it, if any.
 template <class Visit>
-void forEachElement(const Element& e, const Visit& visit) {
-    visit(e.impl());
-    for (const auto& child : e.impl().children) forEachElement(*child, visit);
+void forEachElement(const Element& e, const Visit& visit, const ContainerItem* drawnBy = nullptr) {
+    const ElementImpl& d = e.impl();
+    visit(d, drawnBy);
+    if (d.container != nullptr && d.container->flattened()) drawnBy = d.container;
+    for (const auto& child : d.children) forEachElement(*child, visit, drawnBy);
 }
 
 // Whether opaque parts above cover the rectangle; most often one background covers it all.
@@ -86,9 +89,11 @@ bool covered(const QRect& rect, const QRegion& opaque) {
 
 // From the top down: a part entirely under opaque parts above it is not drawn. The others,
 // and those a motion is about to bring in, are rendered now, so that the frame and the
-// next ones only blit.
-void dropCovered(std::vector<Part>& parts, const FrameArea& area) {
-    QRegion opaque;
+// next ones only blit. When a transition starts (`starting`), so are the parts under
+// moving opaque parts, which the motion may uncover; parts that opaque parts staying put
+// keep covered all along their way are taken out of `used`, so their pixels can go.
+void dropCovered(std::vector<Part>& parts, const FrameArea& area, bool starting, std::unordered_set<const PixelItem*>& used) {
+    QRegion opaque, opaqueStaying;
     std::vector<Part> kept;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
         Part& p = *it;
@@ -97,11 +102,18 @@ void dropCovered(std::vector<Part>& parts, const FrameArea& area) {
             if (p.pixels != nullptr) p.pixels->prepare(p.device);
             continue;
         }
-        if (covered(shown, opaque)) continue;
+        if (covered(shown, opaque)) {
+            if (p.pixels == nullptr || !starting) continue;
+            if (covered(p.path & area.shown, opaqueStaying)) used.erase(p.pixels);
+            continue;
+        }
         if (p.pixels != nullptr) {
             p.pixels->prepare(p.device);
             if (p.pixels->blank()) continue;
-            if (p.opacity >= 1 && p.pixels->devicePixels(p.device) && p.pixels->paintsOpaque(p.device)) opaque += shown;
+            if (p.opacity >= 1 && p.pixels->devicePixels(p.device) && p.pixels->paintsOpaque(p.device)) {
+                opaque += shown;
+                if (!p.animated) opaqueStaying += shown;
+            }
         }
         p.rect = shown;
         kept.push_back(p);
@@ -176,25 +188,32 @@ void FramePlan::build(const Element& root, const Animated& animated, const Frame
     parts_.clear();
     used_.clear();
     collect(root, Placing{area.sceneToDevice}, nullptr, animated, area, parts_, used_);
-    dropCovered(parts_, area);
+    // What the last screens drew goes before the transition's new pixels are made, so the
+    // two are not held at once.
+    if (newLayers) releaseUnused(root, true);
+    dropCovered(parts_, area, newLayers, used_);
     layOut(gapsFor(parts_));
     previous_.clear();
     unlayered_ = std::move(unlayeredNow_);
     unlayeredNow_.clear();
-    if (newLayers) releaseUnused(root);
+    if (newLayers) releaseUnused(root, false);
 }
 
 // When a transition starts, art and texts that neither show nor come into view during it
 // let go of their pixels, and SVG documents no such art draws from of their parse: a
-// screen left behind keeps none. The shared cache of art renderings keeps what was left
-// last, so going back renders little.
-void FramePlan::releaseUnused(const Element& root) const {
+// screen left behind keeps none. With `keepPictured`, what the pictures of moving groups
+// draw is kept for making them; once they are made, it goes too. The shared cache of art
+// renderings keeps what was left last, so going back renders little.
+void FramePlan::releaseUnused(const Element& root, bool keepPictured) const {
+    const auto needed = [&](const PixelItem* pixels, const ContainerItem* drawnBy) {
+        return used_.contains(pixels) || (keepPictured && drawnBy != nullptr && drawnBy->draws(pixels));
+    };
     std::unordered_set<const SvgDocument*> drawnFrom;
-    forEachElement(root, [&](const ElementImpl& d) {
-        if (d.art != nullptr && used_.contains(d.art)) drawnFrom.insert(&d.art->document());
+    forEachElement(root, [&](const ElementImpl& d, const ContainerItem* drawnBy) {
+        if (d.art != nullptr && needed(d.art, drawnBy)) drawnFrom.insert(&d.art->document());
     });
-    forEachElement(root, [&](const ElementImpl& d) {
-        if (d.pixels == nullptr || used_.contains(d.pixels)) return;
+    forEachElement(root, [&](const ElementImpl& d, const ContainerItem* drawnBy) {
+        if (d.pixels == nullptr || needed(d.pixels, drawnBy)) return;
         d.pixels->releasePixels();
         if (d.art != nullptr && !drawnFrom.contains(&d.art->document())) d.art->document().releaseParsed();
     });

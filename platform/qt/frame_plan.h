@@ -49,7 +49,7 @@ private:
     };
 
     void layOut(const std::vector<int>& gapOf);
-    void releaseUnused(const Element& root) const;
+    void releaseUnused(const Element& root, bool keepPictured) const;
     const Layer* layerFor(const std::vector<int>& run);
 
     std::vector<Part> parts_;

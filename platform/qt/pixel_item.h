@@ -40,6 +40,7 @@ public:
     void prepare(const QTransform& device);
     // Lets go of the kept pixels (memory); they render again when next needed.
     void releasePixels();
+    bool holdsPixels() const { return !untinted_.isNull(); }
     // Draws the pixels through the painter's transform and opacity.
     void blit(QPainter* painter);
     // Counts the changes to what it draws.
