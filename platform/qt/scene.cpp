@@ -136,7 +136,9 @@ void Scene::clearFocus() {
 bool Scene::renderToFile(const std::string& pngFile, double scale) const {
     if (!(scale > 0)) return false;
     finishLoading();
-    QImage image(QSize(qRound(width * scale), qRound(height * scale)), QImage::Format_ARGB32_Premultiplied);
+    // Opaque (on white): written as it is, where premultiplied pixels would first be
+    // converted into a second frame's worth of memory.
+    QImage image(QSize(qRound(width * scale), qRound(height * scale)), QImage::Format_RGB32);
     if (image.isNull()) return false;
     image.fill(Qt::white);
     {
