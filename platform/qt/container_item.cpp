@@ -29,8 +29,10 @@ QRectF subtreeBounds(const ElementImpl& d, const QTransform& toContainer, const 
 }
 
 // The shown leaves of `leaves` in stacking order (each above its parent, later siblings
-// above earlier ones), as the scene would paint them.
-void paintSubtree(QPainter& painter, const ElementImpl& d, const Leaves& leaves) {
+// above earlier ones), as the scene would paint them. Pixels rendered only for the
+// picture (those of leaves not in `held`) go once drawn into it: a screen's leaves are
+// not all held at once beside it.
+void paintSubtree(QPainter& painter, const ElementImpl& d, const Leaves& leaves, const Leaves& held) {
     for (const auto& child : d.children) {
         const ElementImpl& c = child->impl();
         if (!c.visible) continue;
@@ -38,13 +40,10 @@ void paintSubtree(QPainter& painter, const ElementImpl& d, const Leaves& leaves)
         painter.setTransform(localTransform(*c.item), true);
         painter.setOpacity(painter.opacity() * c.item->opacity());
         if (c.pixels != nullptr && leaves.contains(c.pixels)) {
-            // Pixels rendered only for the picture go once drawn into it: a screen's
-            // leaves are not all held at once beside it.
-            const bool held = c.pixels->holdsPixels();
             c.pixels->blit(&painter);
-            if (!held) c.pixels->releasePixels();
+            if (!held.contains(c.pixels)) c.pixels->releasePixels();
         }
-        paintSubtree(painter, c, leaves);
+        paintSubtree(painter, c, leaves, held);
         painter.restore();
     }
 }
@@ -99,6 +98,10 @@ bool ContainerItem::opensWithOpaqueBase(const QTransform& toImage, QSize size) c
 }
 
 QPixmap ContainerItem::render(double scale) const {
+    Leaves held;
+    for (const PixelItem* leaf : content_.inPicture) {
+        if (leaf->holdsPixels()) held.insert(leaf);
+    }
     const QSize size = pixelSize(bounds_, scale);
     const QTransform toImage = QTransform::fromTranslate(-bounds_.x(), -bounds_.y()) * QTransform::fromScale(scale, scale);
     const bool opaque = opensWithOpaqueBase(toImage, size);
@@ -108,7 +111,7 @@ QPixmap ContainerItem::render(double scale) const {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setTransform(toImage);
-        paintSubtree(painter, element_, content_.inPicture);
+        paintSubtree(painter, element_, content_.inPicture, held);
     }
     if (!opaque) return pixmapOf(std::move(image));
     image.reinterpretAsFormat(QImage::Format_RGB32);

@@ -58,6 +58,7 @@ void PixelItem::releasePixels() {
 
 void PixelItem::contentChanged() {
     ++revision_;
+    factsAt_ = 0;
     untinted_ = QPixmap();
     tinted_ = QImage();
     tintedValid_ = false;
@@ -69,6 +70,8 @@ const QPixmap& PixelItem::untintedAt(double scale) {
         untinted_ = pixelSize(drawnRect(), scale).isEmpty() ? QPixmap() : render(scale);
         untintedScale_ = scale;
         blank_ = lumesca::blank(untinted_);
+        opaque_ = !untinted_.isNull() && !untinted_.hasAlphaChannel();
+        factsAt_ = scale;
         flat_.reset();
         tinted_ = QImage();  // flat art's tints write only where its new pixels are
         tintedValid_ = false;
@@ -135,8 +138,9 @@ bool PixelItem::paintsOpaque(const QTransform& device) {
     if (multiply_ || effectiveOpacity() < 1.0 || drawnRect().isEmpty()) return false;
     const double scale = quantizedScale(device);
     if (!(scale > 0)) return false;
-    const QPixmap& pixels = untintedAt(scale);
-    return !pixels.isNull() && !pixels.hasAlphaChannel();
+    // Known from the last rendering at this scale, also once its pixels are let go of.
+    if (factsAt_ != scale) untintedAt(scale);
+    return opaque_;
 }
 
 // Tinted flat art is filled straight into a raster painter's pixels where it can be: a

@@ -69,7 +69,10 @@ private:
     bool multiply_ = false;
     QPixmap untinted_;
     double untintedScale_ = 0;
-    bool blank_ = false;  // the untinted pixels are all transparent
+    // What the untinted pixels were like when last rendered, at factsAt_ (0: not known).
+    bool blank_ = false;   // all transparent
+    bool opaque_ = false;  // all opaque
+    double factsAt_ = 0;
     // The untinted pixels as flat art, if they are; unknown until first tinted.
     std::optional<std::optional<FlatArt>> flat_;
     AlphaTable flatTable_{};  // flat art's colour through the present transform
