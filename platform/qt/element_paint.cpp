@@ -169,15 +169,9 @@ void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint 
             std::fill(row + from, row + to, table[255]);
             continue;
         }
+        // Source-over is exact at alpha 0 and 255 too, so the loop has no branches.
         const std::uint8_t* alpha = art.alphas.data() + span.alphas - left;
-        for (int x = from; x < to; ++x) {
-            const int a = alpha[x];
-            if (a == 255) {
-                row[x] = table[255];
-            } else if (a != 0) {
-                row[x] = over(table[a], row[x]);
-            }
-        }
+        for (int x = from; x < to; ++x) row[x] = over(table[alpha[x]], row[x]);
     }
 }
 
