@@ -57,6 +57,7 @@ void PixelItem::releasePixels() {
 
 void PixelItem::contentChanged() {
     ++revision_;
+    opaqueScale_ = 0;
     untinted_ = QPixmap();
     tinted_ = QImage();
     tintedValid_ = false;
@@ -68,6 +69,8 @@ const QPixmap& PixelItem::untintedAt(double scale) {
         untinted_ = pixelSize(drawnRect(), scale).isEmpty() ? QPixmap() : render(scale);
         untintedScale_ = scale;
         blank_ = lumesca::blank(untinted_);
+        opaque_ = !untinted_.isNull() && !untinted_.hasAlphaChannel();
+        opaqueScale_ = scale;
         flat_.reset();
         tintedValid_ = false;
     }
@@ -117,8 +120,8 @@ bool PixelItem::paintsOpaque(const QTransform& device) {
     if (multiply_ || effectiveOpacity() < 1.0 || drawnRect().isEmpty()) return false;
     const double scale = quantizedScale(device);
     if (!(scale > 0)) return false;
-    const QPixmap& pixels = untintedAt(scale);
-    return !pixels.isNull() && !pixels.hasAlphaChannel();
+    if (scale != opaqueScale_) untintedAt(scale);
+    return opaque_;
 }
 
 void PixelItem::blit(QPainter* painter) {

@@ -63,6 +63,10 @@ private:
     QPixmap untinted_;
     double untintedScale_ = 0;
     bool blank_ = false;  // the untinted pixels are all transparent
+    // Whether the untinted pixels at `opaqueScale_` have no alpha channel; known past
+    // releasePixels(), so asking does not render again what another picture draws.
+    bool opaque_ = false;
+    double opaqueScale_ = 0;
     // The one colour of the untinted pixels, if they have one; unknown until first tinted.
     std::optional<std::optional<QColor>> flat_;
     // Drawn as an image: a tint tween makes new pixels every frame, and wrapping them in a
