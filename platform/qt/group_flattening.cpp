@@ -108,6 +108,10 @@ bool underFlattened(const Element& e) {
 
 void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& area, bool newPictures) {
     auto& flat = scene.flattened;
+    // A group may get a new picture before a transition's motion, or when a motion of its
+    // own starts later in it (a screen a completion fades in): drawing it part by part
+    // through all that motion would cost more than the picture.
+    const auto mayFlatten = [&](const Element* e) { return newPictures || !scene.moved.contains(e); };
     std::erase_if(flat, [&](const Element* e) {
         auto content = flatContent(*e, a, area);
         ContainerItem& item = *e->impl().container;
@@ -116,7 +120,7 @@ void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& a
         // until the next transition starts without moving it.
         const bool keep = moving || (!newPictures && inView(e->impl(), area));
         if (content && content->state == item.flattenedState() && keep) return false;
-        if (content && moving && newPictures) {
+        if (content && moving && mayFlatten(e)) {
             item.flatten(std::move(*content));
             return false;
         }
@@ -124,8 +128,7 @@ void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& a
         return true;
     });
     for (const Element* e : a.moving) {
-        if (!newPictures) break;
-        if (std::find(flat.begin(), flat.end(), e) != flat.end()) continue;
+        if (!mayFlatten(e) || std::find(flat.begin(), flat.end(), e) != flat.end()) continue;
         auto content = flatContent(*e, a, area);
         if (!content) continue;
         e->impl().container->flatten(std::move(*content));
@@ -137,6 +140,7 @@ void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& a
         f->impl().container->unflatten();
         return true;
     });
+    scene.moved = a.moving;
 }
 
 }  // namespace lumesca
