@@ -9,6 +9,7 @@
 #include "platform/qt/element_paint.h"
 #include "platform/qt/entry_item.h"
 #include "platform/qt/fingerprint.h"
+#include "platform/qt/pixel_buffers.h"
 #include "platform/qt/pixel_item.h"
 
 namespace lumesca {
@@ -157,6 +158,12 @@ std::uint64_t stateOf(const std::vector<Part>& parts, const std::vector<int>& ru
     return f.value();
 }
 
+// A run that starts with an opaque part over all of it (a screen's background, most often)
+// needs no clearing first and no check after: every pixel is that part's or drawn over it.
+bool opensWithOpaqueBase(const Part& base, const QRect& rect) {
+    return base.pixels != nullptr && base.opacity >= 1 && base.rect.contains(rect) && base.pixels->paintsOpaque(base.device);
+}
+
 void drawPart(QPainter& painter, const Part& p, const QTransform& sceneToPainter) {
     painter.save();
     painter.setWorldTransform(p.device * sceneToPainter);
@@ -178,10 +185,14 @@ void FramePlan::build(const Element& root, const Animated& animated, const Frame
     collect(root, Placing{area.sceneToDevice}, nullptr, animated, area, parts_, used_);
     dropCovered(parts_, area);
     layOut(gapsFor(parts_));
+    for (Layer& dropped : previous_) pixel_buffers::giveBack(std::move(dropped.pixels));
     previous_.clear();
     unlayered_ = std::move(unlayeredNow_);
     unlayeredNow_.clear();
-    if (newLayers) releaseUnused(root);
+    if (newLayers) {
+        releaseUnused(root);
+        pixel_buffers::releaseAll();
+    }
 }
 
 // When a transition starts, art and texts that neither show nor come into view during it
@@ -250,13 +261,14 @@ const FramePlan::Layer* FramePlan::layerFor(const std::vector<int>& run) {
 
     QRect rect;
     for (const int i : run) rect |= parts_[i].rect;
-    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = pixel_buffers::take(rect.size());
+    const bool opaque = opensWithOpaqueBase(parts_[run.front()], rect);
+    if (!opaque) image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         for (const int i : run) drawPart(painter, parts_[i], QTransform::fromTranslate(-rect.x(), -rect.y()));
     }
-    return &layers_.emplace_back(Layer{state, rect, pixmapOf(std::move(image))});
+    return &layers_.emplace_back(Layer{state, rect, opaque ? opaquePixmapOf(std::move(image)) : pixmapOf(std::move(image))});
 }
 
 void FramePlan::draw(QPainter* painter) const {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/qt/element_paint.h"
+#include "platform/qt/pixel_buffers.h"
 
 namespace lumesca {
 
@@ -58,7 +59,7 @@ void PixelItem::releasePixels() {
 void PixelItem::contentChanged() {
     ++revision_;
     opaqueScale_ = 0;
-    untinted_ = QPixmap();
+    pixel_buffers::giveBack(std::move(untinted_));
     tinted_ = QImage();
     tintedValid_ = false;
     changed();
