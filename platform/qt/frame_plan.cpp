@@ -275,18 +275,27 @@ void FramePlan::draw(QPainter* painter) const {
     // `extra` is what the paint device adds to the painter's transform (its pixel ratio).
     const QTransform extra = painter->worldTransform().inverted() * painter->deviceTransform();
     const QTransform deviceToPainter = extra.inverted();
+    // In device pixels from here on: layers and most parts blit at whole-pixel positions,
+    // with no painter state saved and restored around each.
+    painter->save();
+    painter->setWorldTransform(deviceToPainter);
     for (const Step& step : steps_) {
-        if (step.part >= 0) {
-            drawPart(*painter, parts_[step.part], deviceToPainter);
+        if (step.layer >= 0) {
+            const Layer& layer = layers_[step.layer];
+            painter->setOpacity(1);
+            painter->drawPixmap(layer.rect.topLeft(), layer.pixels);
             continue;
         }
-        const Layer& layer = layers_[step.layer];
-        painter->save();
-        painter->setWorldTransform(QTransform::fromTranslate(layer.rect.x(), layer.rect.y()) * deviceToPainter);
-        painter->setOpacity(1);
-        painter->drawPixmap(0, 0, layer.pixels);
-        painter->restore();
+        const Part& p = parts_[step.part];
+        const auto pixels = p.pixels != nullptr ? p.pixels->devicePixels(p.device) : std::nullopt;
+        if (!pixels) {
+            drawPart(*painter, p, deviceToPainter);
+            continue;
+        }
+        painter->setOpacity(p.opacity);
+        p.pixels->blitAt(painter, pixels->topLeft(), quantizedScale(p.device));
     }
+    painter->restore();
 }
 
 }  // namespace lumesca

@@ -130,28 +130,41 @@ void PixelItem::blit(QPainter* painter) {
     const double scale = quantizedScale(device);
     const QRectF drawn = drawnRect();
     if (drawn.isEmpty() || scale <= 0) return;
-    readyAt(scale);
-    if (blank_) return;
 
     painter->save();
-    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
-    const bool tinted = !ct_.isIdentity();
     if (const auto pixels = devicePixels(device)) {
         // Unscaled onto whole device pixels: the cheapest blit there is. `extra` is what the
         // paint device adds to the world transform (its pixel ratio).
         const QTransform extra = painter->worldTransform().inverted() * device;
-        painter->setWorldTransform(QTransform::fromTranslate(pixels->x(), pixels->y()) * extra.inverted());
-        if (tinted) {
-            painter->drawImage(0, 0, tinted_);
-        } else {
-            painter->drawPixmap(0, 0, untinted_);
-        }
-    } else if (tinted) {
-        painter->drawImage(drawn, tinted_, QRectF(tinted_.rect()));
+        painter->setWorldTransform(extra.inverted());
+        blitAt(painter, pixels->topLeft(), scale);
     } else {
-        painter->drawPixmap(drawn, untinted_, QRectF(untinted_.rect()));
+        blitScaled(painter, drawn, scale);
     }
     painter->restore();
+}
+
+void PixelItem::blitScaled(QPainter* painter, const QRectF& drawn, double scale) {
+    readyAt(scale);
+    if (blank_) return;
+    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    if (ct_.isIdentity()) {
+        painter->drawPixmap(drawn, untinted_, QRectF(untinted_.rect()));
+    } else {
+        painter->drawImage(drawn, tinted_, QRectF(tinted_.rect()));
+    }
+}
+
+void PixelItem::blitAt(QPainter* painter, QPoint at, double scale) {
+    readyAt(scale);
+    if (blank_) return;
+    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    if (ct_.isIdentity()) {
+        painter->drawPixmap(at, untinted_);
+    } else {
+        painter->drawImage(at, tinted_);
+    }
+    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 }  // namespace lumesca

@@ -41,6 +41,10 @@ public:
     void releasePixels();
     // Draws the pixels through the painter's transform and opacity.
     void blit(QPainter* painter);
+    // Draws the pixels at `scale` unscaled with their top left at `at`, through a painter
+    // set up for device pixels, at its opacity; it saves and sets no other state, so a frame
+    // of many parts costs little more than their pixels.
+    void blitAt(QPainter* painter, QPoint at, double scale);
     // Counts the changes to what it draws.
     std::uint64_t revision() const { return revision_; }
 
@@ -55,6 +59,8 @@ protected:
 private:
     // Makes the pixels a frame at `scale` blits ready: untinted, and tinted if it is.
     void readyAt(double scale);
+    // Draws the pixels at `scale` over `drawn` (item units) through the painter's transform.
+    void blitScaled(QPainter* painter, const QRectF& drawn, double scale);
     const QPixmap& untintedAt(double scale);
 
     std::uint64_t revision_ = 0;
