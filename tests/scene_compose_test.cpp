@@ -83,13 +83,16 @@ const std::vector<Step> kTour{
 };
 
 // A first run's wizard: the begin screen fades out and its completion fades the skin screen
-// in, a motion that starts in the middle of the transition, as do the later steps' screens.
+// in, a motion that starts in the middle of the transition, as do the later steps' screens;
+// the long saving animation at its end has still parts layered in the middle of it.
 const std::vector<Step> kWizard{
     {"app/setupScreens/beginSetupMC/setupStartButton", 1.0},
     {"app/setupScreens/setupNav/arrowForward", 0.6},
     {"app/setupScreens/setupSkin/nextButton", 0.6},
     {"app/setupScreens/setupNav/arrowForward", 0.6},
     {"app/setupScreens/setupEyes/nextButton", 0.6},
+    {"app/setupScreens/setupNav/arrowForward", 0.6},
+    {"app/setupScreens/setupHair/nextButton", 4.5},
 };
 
 // Takes the steps on both runs and compares their frames every few frames.

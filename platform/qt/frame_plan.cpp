@@ -187,6 +187,12 @@ void FramePlan::build(const Element& root, const Animated& animated, const Frame
     layOut(gapsFor(parts_));
     for (Layer& dropped : previous_) pixel_buffers::giveBack(std::move(dropped.pixels));
     previous_.clear();
+    // A layer in the making whose parts changed is not finished.
+    if (pending_ && (!pending_->seen || newLayers)) {
+        pixel_buffers::giveBack(std::move(pending_->image));
+        pending_.reset();
+    }
+    if (pending_) pending_->seen = false;
     unlayered_ = std::move(unlayeredNow_);
     unlayeredNow_.clear();
     if (newLayers) {
@@ -246,7 +252,9 @@ void FramePlan::layOut(const std::vector<int>& gapOf) {
 
 // Last frame's picture of the same parts in the same state, or a new one if it may be
 // made now: before a transition's motion, or once the parts have stayed as they are for
-// a while within a long animation (a pulsing text on a still screen, say).
+// a while within a long animation (a pulsing text on a still screen, say). One made in the
+// middle of a motion is painted a band at a time over a few frames, so that no frame pays
+// for all of it on top of its own drawing.
 const FramePlan::Layer* FramePlan::layerFor(const std::vector<int>& run) {
     constexpr int kSettledFrames = 8;
     const std::uint64_t state = stateOf(parts_, run);
@@ -261,14 +269,47 @@ const FramePlan::Layer* FramePlan::layerFor(const std::vector<int>& run) {
 
     QRect rect;
     for (const int i : run) rect |= parts_[i].rect;
+    if (!newLayers_) {
+        unlayeredNow_[state] = frames;
+        return continueLayer(run, state, rect);
+    }
     QImage image = pixel_buffers::take(rect.size());
     const bool opaque = opensWithOpaqueBase(parts_[run.front()], rect);
-    if (!opaque) image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        for (const int i : run) drawPart(painter, parts_[i], QTransform::fromTranslate(-rect.x(), -rect.y()));
-    }
+    paintRows(run, image, rect, opaque, 0, rect.height());
     return &layers_.emplace_back(Layer{state, rect, opaque ? opaquePixmapOf(std::move(image)) : pixmapOf(std::move(image))});
+}
+
+// Paints rows [from, to) of the layer of `run` over `rect` into `image`.
+void FramePlan::paintRows(const std::vector<int>& run, QImage& image, const QRect& rect, bool opaque, int from,
+                          int to) const {
+    const QRect band(0, from, rect.width(), to - from);
+    QPainter painter(&image);
+    painter.setClipRect(band);
+    if (!opaque) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(band, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    const QRect onDevice = band.translated(rect.topLeft());
+    for (const int i : run) {
+        if (parts_[i].rect.intersects(onDevice)) drawPart(painter, parts_[i], QTransform::fromTranslate(-rect.x(), -rect.y()));
+    }
+}
+
+// The next band of the layer being made for `run`; the layer once its last band is painted.
+const FramePlan::Layer* FramePlan::continueLayer(const std::vector<int>& run, std::uint64_t state, const QRect& rect) {
+    constexpr int kBands = 3;
+    if (pending_ && pending_->state != state) return nullptr;  // one at a time
+    if (!pending_) pending_ = Pending{state, pixel_buffers::take(rect.size()), opensWithOpaqueBase(parts_[run.front()], rect)};
+    Pending& p = *pending_;
+    p.seen = true;
+    const int to = std::min(rect.height(), p.done + (rect.height() + kBands - 1) / kBands);
+    paintRows(run, p.image, rect, p.opaque, p.done, to);
+    p.done = to;
+    if (p.done < rect.height()) return nullptr;
+    QPixmap pixels = p.opaque ? opaquePixmapOf(std::move(p.image)) : pixmapOf(std::move(p.image));
+    pending_.reset();
+    return &layers_.emplace_back(Layer{state, rect, std::move(pixels)});
 }
 
 void FramePlan::draw(QPainter* painter) const {

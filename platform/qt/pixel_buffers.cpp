@@ -33,7 +33,11 @@ void giveBack(QPixmap pixels) {
     if (pixels.isNull() || pixels.depth() != 32) return;
     QImage image = pixels.toImage();
     pixels = QPixmap();
-    if (!image.isDetached() || image.sizeInBytes() < kMinBytes) return;
+    giveBack(std::move(image));
+}
+
+void giveBack(QImage image) {
+    if (image.depth() != 32 || !image.isDetached() || image.sizeInBytes() < kMinBytes) return;
     auto& buffers = kept();
     if (buffers.size() == kMaxKept) buffers.erase(buffers.begin());
     buffers.push_back(std::move(image));

@@ -15,6 +15,7 @@ namespace pixel_buffers {
 QImage take(QSize size);
 // Keeps the buffer of pixels that nothing else shares (within a small budget), else lets it go.
 void giveBack(QPixmap pixels);
+void giveBack(QImage image);
 // Lets go of every kept buffer: a transition starts, so the motion that would reuse them ended.
 void releaseAll();
 
