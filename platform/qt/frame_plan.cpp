@@ -96,6 +96,11 @@ void dropCovered(std::vector<Part>& parts, const FrameArea& area) {
         const QRect shown = p.rect & area.shown;
         if (shown.isEmpty() || p.opacity <= 0) {
             if (p.pixels != nullptr) p.pixels->prepare(p.device);
+            if (shown.isEmpty() || covered(shown, opaque) || (p.pixels != nullptr && p.pixels->blank())) continue;
+            // Fading in: it draws nothing yet but stays planned, so that the still parts
+            // around it are layered from the start as they will be through its motion.
+            p.rect = shown;
+            kept.push_back(p);
             continue;
         }
         if (covered(shown, opaque)) continue;
@@ -328,6 +333,7 @@ void FramePlan::draw(QPainter* painter) const {
             continue;
         }
         const Part& p = parts_[step.part];
+        if (p.opacity <= 0) continue;
         const auto pixels = p.pixels != nullptr ? p.pixels->devicePixels(p.device) : std::nullopt;
         if (!pixels) {
             drawPart(*painter, p, deviceToPainter);
