@@ -82,14 +82,23 @@ const std::vector<Step> kTour{
     {"app/navBar/back", 0.8},
 };
 
-TEST(SceneCompose, FramesFromPicturesMatchFramesDrawnPartByPart) {
-    AppFixture composed, direct;
-    for (AppFixture* f : {&composed, &direct}) {
-        f->storeProfile(14, 2, 2, 2);
-        f->launch();
-    }
+// A first run's wizard: the begin screen fades out and its completion fades the skin screen
+// in, a motion that starts in the middle of the transition, as do the later steps' screens;
+// the long saving animation at its end has still parts layered in the middle of it.
+const std::vector<Step> kWizard{
+    {"app/setupScreens/beginSetupMC/setupStartButton", 1.0},
+    {"app/setupScreens/setupNav/arrowForward", 0.6},
+    {"app/setupScreens/setupSkin/nextButton", 0.6},
+    {"app/setupScreens/setupNav/arrowForward", 0.6},
+    {"app/setupScreens/setupEyes/nextButton", 0.6},
+    {"app/setupScreens/setupNav/arrowForward", 0.6},
+    {"app/setupScreens/setupHair/nextButton", 4.5},
+};
+
+// Takes the steps on both runs and compares their frames every few frames.
+void expectSameFrames(AppFixture& composed, AppFixture& direct, const std::vector<Step>& steps) {
     const QTransform device = QTransform::fromScale(kScale, kScale);
-    for (const Step& step : kTour) {
+    for (const Step& step : steps) {
         SCOPED_TRACE(step.tap);
         composed.tap(step.tap);
         direct.tap(step.tap);
@@ -104,6 +113,24 @@ TEST(SceneCompose, FramesFromPicturesMatchFramesDrawnPartByPart) {
             direct.advance(kFrame);
         }
     }
+}
+
+TEST(SceneCompose, FramesFromPicturesMatchFramesDrawnPartByPart) {
+    AppFixture composed, direct;
+    for (AppFixture* f : {&composed, &direct}) {
+        f->storeProfile(14, 2, 2, 2);
+        f->launch();
+    }
+    expectSameFrames(composed, direct, kTour);
+}
+
+TEST(SceneCompose, MotionsStartedByCompletionsMatchToo) {
+    AppFixture composed, direct;
+    for (AppFixture* f : {&composed, &direct}) {
+        f->launch();
+        f->advance(0.5);
+    }
+    expectSameFrames(composed, direct, kWizard);
 }
 
 // Something inside a screen changes while it slides: the next frame shows it.

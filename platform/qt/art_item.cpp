@@ -4,6 +4,7 @@
 #include <QPixmapCache>
 
 #include "platform/qt/element_paint.h"
+#include "platform/qt/pixel_buffers.h"
 
 namespace lumesca {
 
@@ -21,7 +22,7 @@ QPixmap ArtItem::render(double scale) const {
     QPixmap found;
     if (QPixmapCache::find(key, &found)) return found;
 
-    QImage image(pixelSize(artRect(), scale), QImage::Format_ARGB32_Premultiplied);
+    QImage image = pixel_buffers::take(pixelSize(artRect(), scale));
     image.fill(Qt::transparent);
     {
         QPainter p(&image);

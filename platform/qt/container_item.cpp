@@ -6,6 +6,7 @@
 #include "platform/qt/art_item.h"
 #include "platform/qt/element_impl.h"
 #include "platform/qt/element_paint.h"
+#include "platform/qt/pixel_buffers.h"
 #include "platform/qt/pixel_item.h"
 
 namespace lumesca {
@@ -105,7 +106,7 @@ QPixmap ContainerItem::render(double scale) const {
     const QSize size = pixelSize(bounds_, scale);
     const QTransform toImage = QTransform::fromTranslate(-bounds_.x(), -bounds_.y()) * QTransform::fromScale(scale, scale);
     const bool opaque = opensWithOpaqueBase(toImage, size);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = pixel_buffers::take(size);
     if (!opaque) image.fill(Qt::transparent);
     {
         QPainter painter(&image);
@@ -113,9 +114,7 @@ QPixmap ContainerItem::render(double scale) const {
         painter.setTransform(toImage);
         paintSubtree(painter, element_, content_.inPicture, held);
     }
-    if (!opaque) return pixmapOf(std::move(image));
-    image.reinterpretAsFormat(QImage::Format_RGB32);
-    return QPixmap::fromImage(std::move(image));
+    return opaque ? opaquePixmapOf(std::move(image)) : pixmapOf(std::move(image));
 }
 
 }  // namespace lumesca

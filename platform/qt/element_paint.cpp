@@ -176,7 +176,12 @@ void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint 
 }
 
 QPixmap pixmapOf(QImage image) {
-    if (allPixels(image, [](QRgb p) { return qAlpha(p) == 255; })) image.reinterpretAsFormat(QImage::Format_RGB32);
+    if (allPixels(image, [](QRgb p) { return qAlpha(p) == 255; })) return opaquePixmapOf(std::move(image));
+    return QPixmap::fromImage(std::move(image));
+}
+
+QPixmap opaquePixmapOf(QImage image) {
+    image.reinterpretAsFormat(QImage::Format_RGB32);
     return QPixmap::fromImage(std::move(image));
 }
 

@@ -53,6 +53,8 @@ void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint 
 // Rendered premultiplied pixels as a pixmap; in an opaque format when every pixel is
 // opaque, so that it blits as a plain copy (full-screen backgrounds slide cheaply).
 QPixmap pixmapOf(QImage image);
+// The same, for pixels known to be all opaque.
+QPixmap opaquePixmapOf(QImage image);
 
 // Whether every pixel is fully transparent (an invisible tap area, say), or there are
 // none: nothing to draw.

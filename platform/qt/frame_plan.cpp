@@ -9,6 +9,7 @@
 #include "platform/qt/element_paint.h"
 #include "platform/qt/entry_item.h"
 #include "platform/qt/fingerprint.h"
+#include "platform/qt/pixel_buffers.h"
 #include "platform/qt/pixel_item.h"
 
 namespace lumesca {
@@ -100,6 +101,11 @@ void dropCovered(std::vector<Part>& parts, const FrameArea& area, bool starting,
         const QRect shown = p.rect & area.shown;
         if (shown.isEmpty() || p.opacity <= 0) {
             if (p.pixels != nullptr) p.pixels->prepare(p.device);
+            if (shown.isEmpty() || covered(shown, opaque) || (p.pixels != nullptr && p.pixels->blank())) continue;
+            // Fading in: it draws nothing yet but stays planned, so that the still parts
+            // around it are layered from the start as they will be through its motion.
+            p.rect = shown;
+            kept.push_back(p);
             continue;
         }
         if (covered(shown, opaque)) {
@@ -169,6 +175,12 @@ std::uint64_t stateOf(const std::vector<Part>& parts, const std::vector<int>& ru
     return f.value();
 }
 
+// A run that starts with an opaque part over all of it (a screen's background, most often)
+// needs no clearing first and no check after: every pixel is that part's or drawn over it.
+bool opensWithOpaqueBase(const Part& base, const QRect& rect) {
+    return base.pixels != nullptr && base.opacity >= 1 && base.rect.contains(rect) && base.pixels->paintsOpaque(base.device);
+}
+
 void drawPart(QPainter& painter, const Part& p, const QTransform& sceneToPainter) {
     painter.save();
     painter.setWorldTransform(p.device * sceneToPainter);
@@ -193,10 +205,20 @@ void FramePlan::build(const Element& root, const Animated& animated, const Frame
     if (newLayers) releaseUnused(root, true);
     dropCovered(parts_, area, newLayers, used_);
     layOut(gapsFor(parts_));
+    for (Layer& dropped : previous_) pixel_buffers::giveBack(std::move(dropped.pixels));
     previous_.clear();
+    // A layer in the making whose parts changed is not finished.
+    if (pending_ && (!pending_->seen || newLayers)) {
+        pixel_buffers::giveBack(std::move(pending_->image));
+        pending_.reset();
+    }
+    if (pending_) pending_->seen = false;
     unlayered_ = std::move(unlayeredNow_);
     unlayeredNow_.clear();
-    if (newLayers) releaseUnused(root, false);
+    if (newLayers) {
+        releaseUnused(root, false);
+        pixel_buffers::releaseAll();
+    }
 }
 
 // When a transition starts, art and texts that neither show nor come into view during it
@@ -254,7 +276,9 @@ void FramePlan::layOut(const std::vector<int>& gapOf) {
 
 // Last frame's picture of the same parts in the same state, or a new one if it may be
 // made now: before a transition's motion, or once the parts have stayed as they are for
-// a while within a long animation (a pulsing text on a still screen, say).
+// a while within a long animation (a pulsing text on a still screen, say). One made in the
+// middle of a motion is painted a band at a time over a few frames, so that no frame pays
+// for all of it on top of its own drawing.
 const FramePlan::Layer* FramePlan::layerFor(const std::vector<int>& run) {
     constexpr int kSettledFrames = 8;
     const std::uint64_t state = stateOf(parts_, run);
@@ -269,31 +293,75 @@ const FramePlan::Layer* FramePlan::layerFor(const std::vector<int>& run) {
 
     QRect rect;
     for (const int i : run) rect |= parts_[i].rect;
-    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        for (const int i : run) drawPart(painter, parts_[i], QTransform::fromTranslate(-rect.x(), -rect.y()));
+    if (!newLayers_) {
+        unlayeredNow_[state] = frames;
+        return continueLayer(run, state, rect);
     }
-    return &layers_.emplace_back(Layer{state, rect, pixmapOf(std::move(image))});
+    QImage image = pixel_buffers::take(rect.size());
+    const bool opaque = opensWithOpaqueBase(parts_[run.front()], rect);
+    paintRows(run, image, rect, opaque, 0, rect.height());
+    return &layers_.emplace_back(Layer{state, rect, opaque ? opaquePixmapOf(std::move(image)) : pixmapOf(std::move(image))});
+}
+
+// Paints rows [from, to) of the layer of `run` over `rect` into `image`.
+void FramePlan::paintRows(const std::vector<int>& run, QImage& image, const QRect& rect, bool opaque, int from,
+                          int to) const {
+    const QRect band(0, from, rect.width(), to - from);
+    QPainter painter(&image);
+    painter.setClipRect(band);
+    if (!opaque) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(band, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    const QRect onDevice = band.translated(rect.topLeft());
+    for (const int i : run) {
+        if (parts_[i].rect.intersects(onDevice)) drawPart(painter, parts_[i], QTransform::fromTranslate(-rect.x(), -rect.y()));
+    }
+}
+
+// The next band of the layer being made for `run`; the layer once its last band is painted.
+const FramePlan::Layer* FramePlan::continueLayer(const std::vector<int>& run, std::uint64_t state, const QRect& rect) {
+    constexpr int kBands = 3;
+    if (pending_ && pending_->state != state) return nullptr;  // one at a time
+    if (!pending_) pending_ = Pending{state, pixel_buffers::take(rect.size()), opensWithOpaqueBase(parts_[run.front()], rect)};
+    Pending& p = *pending_;
+    p.seen = true;
+    const int to = std::min(rect.height(), p.done + (rect.height() + kBands - 1) / kBands);
+    paintRows(run, p.image, rect, p.opaque, p.done, to);
+    p.done = to;
+    if (p.done < rect.height()) return nullptr;
+    QPixmap pixels = p.opaque ? opaquePixmapOf(std::move(p.image)) : pixmapOf(std::move(p.image));
+    pending_.reset();
+    return &layers_.emplace_back(Layer{state, rect, std::move(pixels)});
 }
 
 void FramePlan::draw(QPainter* painter) const {
     // `extra` is what the paint device adds to the painter's transform (its pixel ratio).
     const QTransform extra = painter->worldTransform().inverted() * painter->deviceTransform();
     const QTransform deviceToPainter = extra.inverted();
+    // In device pixels from here on: layers and most parts blit at whole-pixel positions,
+    // with no painter state saved and restored around each.
+    painter->save();
+    painter->setWorldTransform(deviceToPainter);
     for (const Step& step : steps_) {
-        if (step.part >= 0) {
-            drawPart(*painter, parts_[step.part], deviceToPainter);
+        if (step.layer >= 0) {
+            const Layer& layer = layers_[step.layer];
+            painter->setOpacity(1);
+            painter->drawPixmap(layer.rect.topLeft(), layer.pixels);
             continue;
         }
-        const Layer& layer = layers_[step.layer];
-        painter->save();
-        painter->setWorldTransform(QTransform::fromTranslate(layer.rect.x(), layer.rect.y()) * deviceToPainter);
-        painter->setOpacity(1);
-        painter->drawPixmap(0, 0, layer.pixels);
-        painter->restore();
+        const Part& p = parts_[step.part];
+        if (p.opacity <= 0) continue;
+        const auto pixels = p.pixels != nullptr ? p.pixels->devicePixels(p.device) : std::nullopt;
+        if (!pixels) {
+            drawPart(*painter, p, deviceToPainter);
+            continue;
+        }
+        painter->setOpacity(p.opacity);
+        p.pixels->blitAt(painter, pixels->topLeft(), quantizedScale(p.device));
     }
+    painter->restore();
 }
 
 }  // namespace lumesca

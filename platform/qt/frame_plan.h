@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,9 +49,20 @@ private:
         int layer = -1;  // or a layer
     };
 
+    // A layer made a band at a time over a few frames, its parts drawn by themselves till then.
+    struct Pending {
+        std::uint64_t state = 0;
+        QImage image;
+        bool opaque = false;  // opens with an opaque part over all of it
+        int done = 0;         // rows painted
+        bool seen = false;    // its parts were planned this frame
+    };
+
     void layOut(const std::vector<int>& gapOf);
     void releaseUnused(const Element& root, bool keepPictured) const;
     const Layer* layerFor(const std::vector<int>& run);
+    void paintRows(const std::vector<int>& run, QImage& image, const QRect& rect, bool opaque, int from, int to) const;
+    const Layer* continueLayer(const std::vector<int>& run, std::uint64_t state, const QRect& rect);
 
     std::vector<Part> parts_;
     std::unordered_set<const PixelItem*> used_;  // the parts planned, or rendered ahead
@@ -58,6 +70,7 @@ private:
     std::vector<Layer> layers_;
     std::vector<Layer> previous_;  // last frame's layers, kept while they still fit
     bool newLayers_ = false;
+    std::optional<Pending> pending_;
     // Runs of parts drawn without a layer, by state: for how many frames in a row.
     std::unordered_map<std::uint64_t, int> unlayered_, unlayeredNow_;
 };

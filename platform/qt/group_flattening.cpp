@@ -115,6 +115,10 @@ bool underFlattened(const Element& e) {
 
 void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& area, bool newPictures) {
     auto& flat = scene.flattened;
+    // A group may get a new picture before a transition's motion, or when a motion of its
+    // own starts later in it (a screen a completion fades in): drawing it part by part
+    // through all that motion would cost more than the picture.
+    const auto mayFlatten = [&](const Element* e) { return newPictures || !scene.moved.contains(e); };
     std::erase_if(flat, [&](const Element* e) {
         ContainerItem& item = *e->impl().container;
         // Between transition starts a picture stays as long as what it draws is unchanged:
@@ -125,16 +129,19 @@ void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& a
         // until the next transition starts without moving it.
         const bool keep = moving || (!newPictures && inView(e->impl(), area));
         if (content && content->state == item.flattenedState() && keep) return false;
-        if (content && moving && newPictures) {
-            item.flatten(std::move(*content));
-            return false;
+        if (moving && mayFlatten(e)) {
+            // A new picture takes the leaves as they animate now.
+            auto fresh = newPictures ? std::move(content) : flatContent(*e, a, area);
+            if (fresh) {
+                item.flatten(std::move(*fresh));
+                return false;
+            }
         }
         item.unflatten();
         return true;
     });
     for (const Element* e : a.moving) {
-        if (!newPictures) break;
-        if (std::find(flat.begin(), flat.end(), e) != flat.end()) continue;
+        if (!mayFlatten(e) || std::find(flat.begin(), flat.end(), e) != flat.end()) continue;
         auto content = flatContent(*e, a, area);
         if (!content) continue;
         e->impl().container->flatten(std::move(*content));
@@ -146,6 +153,7 @@ void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& a
         f->impl().container->unflatten();
         return true;
     });
+    scene.moved = a.moving;
 }
 
 }  // namespace lumesca

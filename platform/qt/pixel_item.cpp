@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/qt/element_paint.h"
+#include "platform/qt/pixel_buffers.h"
 #include "platform/qt/raster_target.h"
 
 namespace lumesca {
@@ -59,7 +60,7 @@ void PixelItem::releasePixels() {
 void PixelItem::contentChanged() {
     ++revision_;
     factsAt_ = 0;
-    untinted_ = QPixmap();
+    pixel_buffers::giveBack(std::move(untinted_));
     tinted_ = QImage();
     tintedValid_ = false;
     changed();
@@ -145,13 +146,11 @@ bool PixelItem::paintsOpaque(const QTransform& device) {
 
 // Tinted flat art is filled straight into a raster painter's pixels where it can be: a
 // tint tween then costs neither making its pixels every frame nor reading them back.
-bool PixelItem::drawsFlatStraight(QPainter& painter, const QTransform& device) {
+bool PixelItem::drawsFlatStraight(QPainter& painter, QPoint at) {
     if (ct_.isIdentity() || !*flat_ || multiply_) return false;
-    const auto pixels = devicePixels(device);
-    if (!pixels) return false;
     const auto target = rasterTargetOf(painter);
     if (!target) return false;
-    drawFlat(**flat_, flatTable_, *target->image, pixels->topLeft(), target->clip);
+    drawFlat(**flat_, flatTable_, *target->image, at, target->clip);
     return true;
 }
 
@@ -160,29 +159,42 @@ void PixelItem::blit(QPainter* painter) {
     const double scale = quantizedScale(device);
     const QRectF drawn = drawnRect();
     if (drawn.isEmpty() || scale <= 0) return;
-    readyAt(scale);
-    if (blank_) return;
-    if (drawsFlatStraight(*painter, device)) return;
 
     painter->save();
-    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
-    const bool tinted = !ct_.isIdentity();
     if (const auto pixels = devicePixels(device)) {
         // Unscaled onto whole device pixels: the cheapest blit there is. `extra` is what the
         // paint device adds to the world transform (its pixel ratio).
         const QTransform extra = painter->worldTransform().inverted() * device;
-        painter->setWorldTransform(QTransform::fromTranslate(pixels->x(), pixels->y()) * extra.inverted());
-        if (tinted) {
-            painter->drawImage(0, 0, tintedPixels());
-        } else {
-            painter->drawPixmap(0, 0, untinted_);
-        }
-    } else if (tinted) {
-        painter->drawImage(drawn, tintedPixels(), QRectF(tinted_.rect()));
+        painter->setWorldTransform(extra.inverted());
+        blitAt(painter, pixels->topLeft(), scale);
     } else {
-        painter->drawPixmap(drawn, untinted_, QRectF(untinted_.rect()));
+        blitScaled(painter, drawn, scale);
     }
     painter->restore();
+}
+
+void PixelItem::blitScaled(QPainter* painter, const QRectF& drawn, double scale) {
+    readyAt(scale);
+    if (blank_) return;
+    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    if (ct_.isIdentity()) {
+        painter->drawPixmap(drawn, untinted_, QRectF(untinted_.rect()));
+    } else {
+        const QImage& tinted = tintedPixels();
+        painter->drawImage(drawn, tinted, QRectF(tinted.rect()));
+    }
+}
+
+void PixelItem::blitAt(QPainter* painter, QPoint at, double scale) {
+    readyAt(scale);
+    if (blank_ || drawsFlatStraight(*painter, at)) return;
+    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    if (ct_.isIdentity()) {
+        painter->drawPixmap(at, untinted_);
+    } else {
+        painter->drawImage(at, tintedPixels());
+    }
+    if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 }  // namespace lumesca

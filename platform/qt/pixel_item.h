@@ -43,6 +43,10 @@ public:
     bool holdsPixels() const { return !untinted_.isNull(); }
     // Draws the pixels through the painter's transform and opacity.
     void blit(QPainter* painter);
+    // Draws the pixels at `scale` unscaled with their top left at `at`, through a painter
+    // set up for device pixels, at its opacity; it saves and sets no other state, so a frame
+    // of many parts costs little more than their pixels.
+    void blitAt(QPainter* painter, QPoint at, double scale);
     // Counts the changes to what it draws.
     std::uint64_t revision() const { return revision_; }
 
@@ -57,12 +61,15 @@ protected:
 private:
     // Makes the pixels a frame at `scale` blits ready: untinted, and tinted if it is.
     void readyAt(double scale);
+    // Draws the pixels at `scale` over `drawn` (item units) through the painter's transform.
+    void blitScaled(QPainter* painter, const QRectF& drawn, double scale);
     const QPixmap& untintedAt(double scale);
     // Tinted pixels of the size of the untinted ones, transparent, unless they already are.
     void fitTinted(const QImage& untinted);
     // The pixels of the present tint (after readyAt).
     const QImage& tintedPixels();
-    bool drawsFlatStraight(QPainter& painter, const QTransform& device);
+    // Draws tinted flat art straight into the painter's pixels at `at`, if it can.
+    bool drawsFlatStraight(QPainter& painter, QPoint at);
 
     std::uint64_t revision_ = 0;
     ColorTransform ct_;

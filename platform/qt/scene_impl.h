@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,12 +31,16 @@ struct SceneImpl {
     Element* pressed = nullptr;
     // The containers drawn from one picture of their subtree.
     std::vector<const Element*> flattened;
+    // What moved in the last frame planned: a group that starts moving after that is at the
+    // start of a motion of its own.
+    std::unordered_set<const Element*> moved;
     FramePlan plan;
 
     // An element going away must not receive the release of an earlier press.
     void forget(const Element& e) {
         if (pressed == &e) pressed = nullptr;
         std::erase(flattened, &e);
+        moved.erase(&e);
     }
     // Something drawn changed: the window draws a frame.
     void frameNeeded() { graphics.update(); }
