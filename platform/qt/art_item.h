@@ -20,7 +20,7 @@ public:
 
     QRectF drawnRect() const override { return artRect(); }
 
-    // Its pixels at `scale` are being rendered elsewhere (art_ahead.h): a rendering at that
+    // Its pixels at `scale` are being rendered elsewhere (render_ahead.h): a rendering at that
     // scale takes them instead of rendering, waiting for them if need be.
     void expectRendered(double scale, std::future<QImage> pixels);
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/qt/art_ahead.h"
+#include "platform/qt/render_ahead.h"
 #include "platform/qt/scene_access.h"
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
@@ -87,18 +87,29 @@ TEST_F(SceneFirstFrameTest, TheAppSceneDrawsItsFirstFrameFromPartOfItAndEndsUpTh
     EXPECT_NO_THROW(staged->finishLoading());
 }
 
-// The launch screen's art rendered on a pool thread while a window is readied: the first
-// frame takes those pixels and looks the same; rendered for a scale the window did not keep
-// (resized before its first frame), they go unused.
-TEST_F(SceneFirstFrameTest, ArtRenderedAheadDrawsTheSameFirstFrame) {
+// The launch screen's art and texts rendered on pool threads while a window is readied:
+// the first frame takes those pixels and measures and looks the same; rendered for a scale
+// the window did not keep (resized before its first frame), or for a text changed since,
+// they go unused.
+TEST_F(SceneFirstFrameTest, RenderedAheadTheFirstFrameLooksTheSame) {
     constexpr double kScale = 0.75;
+    const auto retitle = [](const Scene& scene) { scene.require("launchBackdrop").children()[2]->setText("Hello"); };
     const auto plain = Scene::load(kAppScene, Scene::Loading::DrawnFirst);
     const QImage expected = drawnAsLoaded(*plain, kScale);
+    const auto retitled = Scene::load(kAppScene, Scene::Loading::DrawnFirst);
+    retitle(*retitled);
+    const QImage expectedRetitled = drawnAsLoaded(*retitled, kScale);
+    ASSERT_NE(expectedRetitled, expected);
     for (const double aheadScale : {kScale, 0.5}) {
-        QPixmapCache::clear();  // the renderings of the scene before would be found there
-        const auto ahead = Scene::load(kAppScene, Scene::Loading::DrawnFirst);
-        renderArtAhead(*ahead, QTransform::fromScale(aheadScale, aheadScale));
-        EXPECT_EQ(drawnAsLoaded(*ahead, kScale), expected) << "rendered ahead at " << aheadScale;
+        for (const bool changed : {false, true}) {
+            QPixmapCache::clear();  // the renderings of the scenes before would be found there
+            const auto ahead = Scene::load(kAppScene, Scene::Loading::DrawnFirst);
+            renderAhead(*ahead, QTransform::fromScale(aheadScale, aheadScale));
+            if (changed) retitle(*ahead);
+            EXPECT_EQ(drawnAsLoaded(*ahead, kScale), changed ? expectedRetitled : expected)
+                << "rendered ahead at " << aheadScale << (changed ? ", text changed" : "");
+            EXPECT_EQ(described(*ahead), described(changed ? *retitled : *plain));
+        }
     }
 }
 
