@@ -16,28 +16,48 @@ QString ArtItem::cacheKey(double scale) const {
     return QStringLiteral("art:%1#%2@%3").arg(art_.file, art_.elementId).arg(scale);
 }
 
+void ArtItem::expectRendered(double scale, std::future<QImage> pixels) {
+    ahead_ = std::move(pixels);
+    aheadScale_ = scale;
+}
+
+// Pixels rendered for another scale are of no use: they go.
+QImage ArtItem::takeRendered(double scale) const {
+    if (!ahead_.valid()) return {};
+    std::future<QImage> pixels = std::move(ahead_);
+    return scale == aheadScale_ ? pixels.get() : QImage();
+}
+
 // Through the shared cache: instances of one piece of art, and art that comes back, render once.
 QPixmap ArtItem::render(double scale) const {
     const QString key = cacheKey(scale);
     QPixmap found;
     if (QPixmapCache::find(key, &found)) return found;
 
-    QImage image = pixel_buffers::take(pixelSize(artRect(), scale));
+    QImage image = takeRendered(scale);
+    if (image.isNull()) image = renderArt(*art_.document, art_.elementId, scale, pixel_buffers::take(pixelSize(artRect(), scale)));
+    found = pixmapOf(std::move(image));
+    QPixmapCache::insert(key, found);
+    return found;
+}
+
+QImage renderArt(SvgDocument& document, const QString& elementId, double scale, QImage into) {
+    const SvgDocument::Placement& placement = document.placement(elementId);
+    const QSize size = PixelItem::pixelSize(placement.rect, scale);
+    QImage image = into.size() == size ? std::move(into) : QImage(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         p.scale(scale, scale);
-        p.translate(-artRect().topLeft());
-        if (art_.elementId.isEmpty()) {
-            art_.document->renderer().render(&p, art_.document->placement(art_.elementId).page);
+        p.translate(-placement.rect.topLeft());
+        if (elementId.isEmpty()) {
+            document.renderer().render(&p, placement.page);
         } else {
-            art_.document->renderer().render(&p, art_.elementId, artRect());
+            document.renderer().render(&p, elementId, placement.rect);
         }
     }
-    found = pixmapOf(std::move(image));
-    QPixmapCache::insert(key, found);
-    return found;
+    return image;
 }
 
 }  // namespace lumesca

@@ -175,10 +175,14 @@ void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint 
     }
 }
 
-QPixmap pixmapOf(QImage image) {
-    if (allPixels(image, [](QRgb p) { return qAlpha(p) == 255; })) return opaquePixmapOf(std::move(image));
-    return QPixmap::fromImage(std::move(image));
+QImage withOpaqueFormat(QImage image) {
+    if (image.hasAlphaChannel() && allPixels(image, [](QRgb p) { return qAlpha(p) == 255; })) {
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    return image;
 }
+
+QPixmap pixmapOf(QImage image) { return QPixmap::fromImage(withOpaqueFormat(std::move(image))); }
 
 QPixmap opaquePixmapOf(QImage image) {
     image.reinterpretAsFormat(QImage::Format_RGB32);

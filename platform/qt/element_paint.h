@@ -50,10 +50,12 @@ void paintFlat(const FlatArt& art, const AlphaTable& table, QImage& to);
 // edges. The same as painting its pixels there, without making them first.
 void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint at, const QRect& clip);
 
-// Rendered premultiplied pixels as a pixmap; in an opaque format when every pixel is
-// opaque, so that it blits as a plain copy (full-screen backgrounds slide cheaply).
+// Rendered premultiplied pixels, in an opaque format when every pixel is opaque, so that
+// they blit as a plain copy (full-screen backgrounds slide cheaply).
+QImage withOpaqueFormat(QImage image);
+// The same as a pixmap.
 QPixmap pixmapOf(QImage image);
-// The same, for pixels known to be all opaque.
+// A pixmap in an opaque format of pixels known to be all opaque.
 QPixmap opaquePixmapOf(QImage image);
 
 // Whether every pixel is fully transparent (an invisible tap area, say), or there are

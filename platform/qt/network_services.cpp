@@ -1,8 +1,7 @@
 #include "platform/qt/network_services.h"
 
-#include <dlfcn.h>
-
 #include <QCoreApplication>
+#include <QLibrary>
 #include <QTimer>
 
 namespace lumesca {
@@ -18,11 +17,11 @@ public:
 NetworkServices* loadModule(const std::string& analyticsUrl) {
     const QString here = QCoreApplication::applicationDirPath();
     for (const QString& dir : {here, here + QStringLiteral("/" LUMESCA_NETWORK_MODULE_DIR)}) {
-        const QByteArray path = (dir + QStringLiteral("/liblumesca-network.so")).toLocal8Bit();
-        // Kept open for the life of the process: the services' code lives there.
-        void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) continue;
-        if (auto create = reinterpret_cast<CreateNetworkServices>(dlsym(module, kCreateNetworkServices))) {
+        QLibrary module(dir + QStringLiteral("/liblumesca-network.so"));
+        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        // Stays loaded for the life of the process (QLibrary does not unload when it
+        // goes): the services' code lives there.
+        if (auto create = reinterpret_cast<CreateNetworkServices>(module.resolve(kCreateNetworkServices))) {
             return create(analyticsUrl);
         }
     }

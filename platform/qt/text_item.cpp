@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTextOption>
 #include <cmath>
+#include <utility>
 
 namespace lumesca {
 
@@ -11,14 +12,61 @@ namespace {
 constexpr double kUnboundedWidth = 1e6;
 // Glyphs may reach a little past their line box (overhangs, antialiasing): in em.
 constexpr double kInkMargin = 0.25;
+
+void setUp(QTextLayout& layout, const TextStyle& style) {
+    layout.setFont(style.font);
+    // Without a width the box is as wide as its text, so there is nothing to align within.
+    QTextOption option(style.width > 0 ? style.align : Qt::AlignLeft);
+    option.setWrapMode(style.width > 0 ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+}
+
+// Whole units, so the text lands where its box puts it, not half a pixel off.
+QRectF inkRect(const QTextLayout& layout, const TextStyle& style) {
+    QRectF ink;
+    for (int i = 0; i < layout.lineCount(); ++i) ink |= layout.lineAt(i).naturalTextRect();
+    if (ink.isEmpty()) return {};
+    const double m = std::ceil(kInkMargin * style.font.pixelSize());
+    return QRectF(QPointF(std::floor(ink.left()) - m, std::floor(ink.top()) - m),
+                  QPointF(std::ceil(ink.right()) + m, std::ceil(ink.bottom()) + m));
+}
+
+// Lays the lines out; the box they take up and where their glyphs are.
+std::pair<QRectF, QRectF> layOutLines(QTextLayout& layout, const TextStyle& style) {
+    const double step = style.lineHeight * style.font.pixelSize();
+    const double lineWidth = style.width > 0 ? style.width : kUnboundedWidth;
+    double y = 0, bottom = 0, widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, y));
+        widest = std::max(widest, line.naturalTextWidth());
+        bottom = y + line.height();
+        y += step;
+    }
+    layout.endLayout();
+    return {QRectF(0, 0, style.width > 0 ? style.width : widest, bottom), inkRect(layout, style)};
+}
+
+// In the style's own colour: a tint reaches the text as a colour transform of these pixels.
+QImage renderLines(const QTextLayout& layout, const TextStyle& style, const QRectF& drawn, double scale) {
+    QImage image(PixelItem::pixelSize(drawn, scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.scale(scale, scale);
+        p.translate(-drawn.topLeft());
+        p.setPen(style.color);
+        layout.draw(&p, QPointF(0, 0));
+    }
+    return image;
+}
+
 }  // namespace
 
 TextItem::TextItem(TextStyle style) : style_(std::move(style)) {
-    layout_.setFont(style_.font);
-    // Without a width the box is as wide as its text, so there is nothing to align within.
-    QTextOption option(style_.width > 0 ? style_.align : Qt::AlignLeft);
-    option.setWrapMode(style_.width > 0 ? QTextOption::WordWrap : QTextOption::NoWrap);
-    layout_.setTextOption(option);
+    setUp(layout_, style_);
     setText({});
 }
 
@@ -28,7 +76,16 @@ void TextItem::setText(const QString& text) {
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout_.setText(shown);
     laidOut_ = false;
+    linesLaidOut_ = false;
+    ahead_ = {};
+    aheadPixels_ = QImage();
     contentChanged();
+}
+
+void TextItem::expectRendered(double scale, std::future<RenderedText> text) {
+    ahead_ = std::move(text);
+    aheadScale_ = scale;
+    laidOut_ = false;
 }
 
 QRectF TextItem::box() const {
@@ -46,46 +103,38 @@ QRectF TextItem::drawnRect() const {
 void TextItem::layOut() const {
     if (laidOut_) return;
     laidOut_ = true;
-    const double step = style_.lineHeight * style_.font.pixelSize();
-    const double lineWidth = style_.width > 0 ? style_.width : kUnboundedWidth;
-    double y = 0, bottom = 0, widest = 0;
-    layout_.beginLayout();
-    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
-        line.setLineWidth(lineWidth);
-        line.setPosition(QPointF(0, y));
-        widest = std::max(widest, line.naturalTextWidth());
-        bottom = y + line.height();
-        y += step;
+    if (ahead_.valid()) {
+        RenderedText text = ahead_.get();
+        box_ = text.box;
+        ink_ = text.ink;
+        aheadPixels_ = std::move(text.pixels);
+        return;
     }
-    layout_.endLayout();
-    box_ = QRectF(0, 0, style_.width > 0 ? style_.width : widest, bottom);
-    ink_ = inkRect();
+    layOutHere();
 }
 
-// Whole units, so the text lands where its box puts it, not half a pixel off.
-QRectF TextItem::inkRect() const {
-    QRectF ink;
-    for (int i = 0; i < layout_.lineCount(); ++i) ink |= layout_.lineAt(i).naturalTextRect();
-    if (ink.isEmpty()) return {};
-    const double m = std::ceil(kInkMargin * style_.font.pixelSize());
-    return QRectF(QPointF(std::floor(ink.left()) - m, std::floor(ink.top()) - m),
-                  QPointF(std::ceil(ink.right()) + m, std::ceil(ink.bottom()) + m));
+void TextItem::layOutHere() const {
+    std::tie(box_, ink_) = layOutLines(layout_, style_);
+    linesLaidOut_ = true;
 }
 
-// In the style's own colour: a tint reaches the text as a colour transform of these pixels.
+// Pixels rendered elsewhere are taken once, and only at their own scale.
 QPixmap TextItem::render(double scale) const {
     const QRectF drawn = drawnRect();
-    QImage image(pixelSize(drawn, scale), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        p.scale(scale, scale);
-        p.translate(-drawn.topLeft());
-        p.setPen(style_.color);
-        layout_.draw(&p, QPointF(0, 0));
+    QImage pixels = std::exchange(aheadPixels_, QImage());
+    if (pixels.isNull() || scale != aheadScale_) {
+        if (!linesLaidOut_) layOutHere();
+        pixels = renderLines(layout_, style_, drawn, scale);
     }
-    return QPixmap::fromImage(std::move(image));
+    return QPixmap::fromImage(std::move(pixels));
+}
+
+RenderedText layOutAndRender(const TextStyle& style, const QString& text, double scale) {
+    QTextLayout layout;
+    setUp(layout, style);
+    layout.setText(text);
+    const auto [box, ink] = layOutLines(layout, style);
+    return {box, ink, renderLines(layout, style, ink, scale)};
 }
 
 }  // namespace lumesca

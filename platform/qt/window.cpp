@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/qt/render_ahead.h"
 #include "platform/qt/first_frame.h"
 #include "platform/qt/scene_access.h"
 
@@ -71,6 +72,8 @@ QTransform PhoneWindow::sceneToDevice() const {
 void PhoneWindow::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
     fitInView(sceneRect(), Qt::KeepAspectRatio);
+    // Sized as it will first be drawn: what it shows renders meanwhile, while Qt readies the window.
+    if (framesDrawn_ == 0) renderAhead(scene_, sceneToDevice());
 }
 
 void PhoneWindow::mousePressEvent(QMouseEvent* event) {

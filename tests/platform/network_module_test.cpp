@@ -1,6 +1,6 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QLibrary>
 #include <QTest>
 
 #include <memory>
@@ -45,10 +45,10 @@ TEST(NetworkModule, WithoutTheModuleAPostFailsLaterAndPageViewsGoNowhere) {
 
 TEST(NetworkModule, TheModulesServicesPostAndCountWhatIsOnItsWay) {
     lumesca::test::ensureQtApp();
-    void* module = dlopen(LUMESCA_NETWORK_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto create = reinterpret_cast<CreateNetworkServices>(dlsym(module, lumesca::kCreateNetworkServices));
-    ASSERT_NE(create, nullptr);
+    QLibrary module(QStringLiteral(LUMESCA_NETWORK_MODULE));
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    auto create = reinterpret_cast<CreateNetworkServices>(module.resolve(lumesca::kCreateNetworkServices));
+    ASSERT_NE(create, nullptr) << module.errorString().toStdString();
     LoopbackHttpServer server;
     std::unique_ptr<NetworkServices> services(create(""));
     std::optional<HttpResult> result;

@@ -4,12 +4,14 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
+#include "platform/qt/render_ahead.h"
 #include "platform/qt/scene_access.h"
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
@@ -57,10 +59,10 @@ std::string hits(const Scene& scene) {
     return out.str();
 }
 
-// What a window would show, drawn without going through the scene's own API, which
-// would finish the loading first.
-QImage drawnAsLoaded(const Scene& scene) {
-    QImage image(static_cast<int>(Scene::width), static_cast<int>(Scene::height), QImage::Format_ARGB32_Premultiplied);
+// What a window of `scale` device pixels per unit would show, drawn without going through
+// the scene's own API, which would finish the loading first.
+QImage drawnAsLoaded(const Scene& scene, double scale = 1) {
+    QImage image(qRound(Scene::width * scale), qRound(Scene::height * scale), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     graphicsSceneOf(scene).render(&painter, QRectF(image.rect()), QRectF(0, 0, Scene::width, Scene::height));
@@ -83,6 +85,32 @@ TEST_F(SceneFirstFrameTest, TheAppSceneDrawsItsFirstFrameFromPartOfItAndEndsUpTh
     EXPECT_EQ(staged->libraryIdentifiers(), whole->libraryIdentifiers());
     EXPECT_EQ(test::renderScene(*staged), test::renderScene(*whole));
     EXPECT_NO_THROW(staged->finishLoading());
+}
+
+// The launch screen's art and texts rendered on pool threads while a window is readied:
+// the first frame takes those pixels and measures and looks the same; rendered for a scale
+// the window did not keep (resized before its first frame), or for a text changed since,
+// they go unused.
+TEST_F(SceneFirstFrameTest, RenderedAheadTheFirstFrameLooksTheSame) {
+    constexpr double kScale = 0.75;
+    const auto retitle = [](const Scene& scene) { scene.require("launchBackdrop").children()[2]->setText("Hello"); };
+    const auto plain = Scene::load(kAppScene, Scene::Loading::DrawnFirst);
+    const QImage expected = drawnAsLoaded(*plain, kScale);
+    const auto retitled = Scene::load(kAppScene, Scene::Loading::DrawnFirst);
+    retitle(*retitled);
+    const QImage expectedRetitled = drawnAsLoaded(*retitled, kScale);
+    ASSERT_NE(expectedRetitled, expected);
+    for (const double aheadScale : {kScale, 0.5}) {
+        for (const bool changed : {false, true}) {
+            QPixmapCache::clear();  // the renderings of the scenes before would be found there
+            const auto ahead = Scene::load(kAppScene, Scene::Loading::DrawnFirst);
+            renderAhead(*ahead, QTransform::fromScale(aheadScale, aheadScale));
+            if (changed) retitle(*ahead);
+            EXPECT_EQ(drawnAsLoaded(*ahead, kScale), changed ? expectedRetitled : expected)
+                << "rendered ahead at " << aheadScale << (changed ? ", text changed" : "");
+            EXPECT_EQ(described(*ahead), described(changed ? *retitled : *plain));
+        }
+    }
 }
 
 // With the root fully transparent, all of the fixture scene is read after the first frame:
