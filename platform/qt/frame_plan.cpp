@@ -90,9 +90,9 @@ bool covered(const QRect& rect, const QRegion& opaque) {
 
 // From the top down: a part entirely under opaque parts above it is not drawn. The others,
 // and those a motion is about to bring in, are rendered now, so that the frame and the
-// next ones only blit. When a transition starts (`starting`), so are the parts under
-// moving opaque parts, which the motion may uncover; parts that opaque parts staying put
-// keep covered all along their way are taken out of `used`, so their pixels can go.
+// next ones only blit. When a transition starts (`starting`), parts that opaque parts
+// staying put keep covered all along their way are taken out of `used`, so their pixels
+// can go.
 void dropCovered(std::vector<Part>& parts, const FrameArea& area, bool starting, std::unordered_set<const PixelItem*>& used) {
     QRegion opaque, opaqueStaying;
     std::vector<Part> kept;
