@@ -8,8 +8,8 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/qt/render_ahead.h"
 #include "platform/qt/first_frame.h"
+#include "platform/qt/render_ahead.h"
 #include "platform/qt/scene_access.h"
 
 namespace lumesca {
