@@ -10,6 +10,7 @@
 #include "platform/qt/entry_item.h"
 #include "platform/qt/fingerprint.h"
 #include "platform/qt/pixel_buffers.h"
+#include "platform/qt/pixel_copy.h"
 #include "platform/qt/pixel_item.h"
 
 namespace lumesca {
@@ -348,7 +349,9 @@ void FramePlan::draw(QPainter* painter) const {
         if (step.layer >= 0) {
             const Layer& layer = layers_[step.layer];
             painter->setOpacity(1);
-            painter->drawPixmap(layer.rect.topLeft(), layer.pixels);
+            if (!copyOpaqueStraight(*painter, layer.pixels.toImage(), layer.rect.topLeft())) {
+                painter->drawPixmap(layer.rect.topLeft(), layer.pixels);
+            }
             continue;
         }
         const Part& p = parts_[step.part];

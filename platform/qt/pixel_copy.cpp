@@ -1,0 +1,51 @@
+#include "platform/qt/pixel_copy.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/qt/raster_target.h"
+
+namespace lumesca {
+
+namespace {
+
+// A long forward copy whose destination lies just past its source modulo 4 KB runs several
+// times slower on x86 (the string-copy instructions memcpy uses for long rows take the
+// stores for loads of the same addresses): a slide crosses such offsets every few pixels.
+// Copied from the end backwards, a chunk at a time, each load lies below the stores before it.
+bool aliasesForward(const uchar* to, const uchar* from) {
+    constexpr std::uintptr_t kPage = 4096, kNear = 64;
+    const std::uintptr_t ahead = (reinterpret_cast<std::uintptr_t>(to) - reinterpret_cast<std::uintptr_t>(from)) % kPage;
+    return ahead != 0 && ahead < kNear;
+}
+
+void copyRow(uchar* to, const uchar* from, std::size_t bytes) {
+    constexpr std::size_t kChunk = 256;
+    if (!aliasesForward(to, from)) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    while (bytes > kChunk) {
+        bytes -= kChunk;
+        std::memcpy(to + bytes, from + bytes, kChunk);
+    }
+    std::memcpy(to, from, bytes);
+}
+
+}  // namespace
+
+bool copyOpaqueStraight(QPainter& painter, const QImage& pixels, QPoint at) {
+    if (pixels.depth() != 32 || pixels.hasAlphaChannel()) return false;
+    const auto target = rasterTargetOf(painter);
+    if (!target) return false;
+    const QRect onto = QRect(at, pixels.size()) & target->clip;
+    if (onto.isEmpty()) return true;
+    QImage& image = *target->image;
+    const auto bytes = static_cast<std::size_t>(onto.width()) * 4;
+    for (int y = onto.top(); y <= onto.bottom(); ++y) {
+        copyRow(image.scanLine(y) + onto.left() * 4, pixels.constScanLine(y - at.y()) + (onto.left() - at.x()) * 4, bytes);
+    }
+    return true;
+}
+
+}  // namespace lumesca
