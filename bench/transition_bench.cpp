@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <sstream>
 
 #include "app/headless.h"
 #include "app/tour.h"
@@ -33,6 +34,17 @@ struct TourTimes {
     double floor = 0;            // seconds to copy a frame, sampled between the frames
 };
 
+// The tour without its screenshots: they are not part of the measure, and taken at another
+// scale they would make the frames after them render again what they had.
+std::string tourWithoutScreenshots() {
+    std::istringstream in(lumesca::tourScript("unused"));
+    std::string script, line;
+    while (std::getline(in, line)) {
+        if (!line.starts_with("screenshot ")) script += line + "\n";
+    }
+    return script;
+}
+
 double secondsOf(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
 // Plays the tour and draws a frame after every clock step in which something animates.
@@ -40,7 +52,7 @@ TourTimes tourTimes(double scale) {
     auto scene = lumesca::Scene::load(":/scene/scene.json");
     QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
     QGraphicsScene& graphics = lumesca::graphicsSceneOf(*scene);
-    QTemporaryDir data, shots;
+    QTemporaryDir data;
     lumesca::Settings settings;
     settings.dataDir = data.path().toStdString();
     lumesca::QtStoreProvider stores(settings.dataDir);
@@ -69,8 +81,7 @@ TourTimes tourTimes(double scale) {
         floor.sample();
     };
     lumesca::HeadlessRun run{*scene, settings, stores, http, analytics, "x86_64", 1, {}, draw, ready};
-    // Screenshots are not part of the measure: send them to a scratch folder.
-    const std::string problem = runHeadlessScript(run, lumesca::tourScript(shots.path().toStdString()), "tour");
+    const std::string problem = runHeadlessScript(run, tourWithoutScreenshots(), "tour");
     if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
     times.floor = floor.median();
     return times;
