@@ -7,9 +7,10 @@ namespace lumesca::pixel_buffers {
 
 namespace {
 
-// Smaller buffers come from the allocator's free lists anyway; two cover a slide's screen
-// and a layer over it.
-constexpr qsizetype kMinBytes = 256 * 1024;
+// Smaller buffers (a screen at one device pixel per unit) come cheaply from the allocator's
+// free lists, and kept they would cost more memory than they save time; two cover a
+// slide's screen and a layer over it.
+constexpr qsizetype kMinBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxKept = 2;
 
 std::vector<QImage>& kept() {

@@ -9,7 +9,8 @@
 namespace lumesca {
 namespace {
 
-const QSize kScreen(480, 800);
+// A phone screen at three device pixels per unit.
+const QSize kScreen(1440, 2400);
 
 QPixmap screenPicture(QRgb colour) {
     QImage image = pixel_buffers::take(kScreen);
