@@ -40,10 +40,13 @@ bool copyOpaqueStraight(QPainter& painter, const QImage& pixels, QPoint at) {
     if (!target) return false;
     const QRect onto = QRect(at, pixels.size()) & target->clip;
     if (onto.isEmpty()) return true;
-    QImage& image = *target->image;
+    uchar* to = target->image->bits() + onto.top() * target->image->bytesPerLine() + onto.left() * 4;
+    const uchar* from = pixels.constBits() + (onto.top() - at.y()) * pixels.bytesPerLine() + (onto.left() - at.x()) * 4;
     const auto bytes = static_cast<std::size_t>(onto.width()) * 4;
     for (int y = onto.top(); y <= onto.bottom(); ++y) {
-        copyRow(image.scanLine(y) + onto.left() * 4, pixels.constScanLine(y - at.y()) + (onto.left() - at.x()) * 4, bytes);
+        copyRow(to, from, bytes);
+        to += target->image->bytesPerLine();
+        from += pixels.bytesPerLine();
     }
     return true;
 }
