@@ -54,6 +54,15 @@ struct Loaded {
     bool writable = true;
 };
 
+// Qt 6.4 can misplace keys when it parses an object that holds a key which is not valid
+// Unicode (a lone surrogate escape, which the store never writes): lookups of the other
+// keys then miss. Inserted one by one, every key is found again.
+QJsonObject reinserted(const QJsonObject& parsed) {
+    QJsonObject object;
+    for (auto it = parsed.begin(); it != parsed.end(); ++it) object.insert(it.key(), it.value());
+    return object;
+}
+
 // The stored object; an unusable file is set aside and reads as empty.
 Loaded loadObject(const QString& path) {
     const QFileInfo info(path);
@@ -62,7 +71,7 @@ Loaded loadObject(const QString& path) {
     if (info.isFile() && file.open(QIODevice::ReadOnly)) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        if (error.error == QJsonParseError::NoError && doc.isObject()) return {doc.object()};
+        if (error.error == QJsonParseError::NoError && doc.isObject()) return {reinserted(doc.object())};
     }
     return {QJsonObject(), QDir().rename(path, asideName(path))};
 }

@@ -191,6 +191,16 @@ TEST_F(StoreTest, ByteOrderMarkAndForeignValuesAreAccepted) {
     EXPECT_TRUE(filesStartingWith(dir.path(), "profile.json.corrupt-").empty());
 }
 
+// A key that is not valid Unicode (written by something else) hides none of the others.
+TEST_F(StoreTest, AKeyThatIsNotUnicodeHidesNoOtherKey) {
+    writeBytes(storeFile, "{\"\xF0\x9B\x8C\xB8skin\": 7, \"\\ud83A\": false, \"\": 6}");
+    auto store = provider.open("profile");
+    EXPECT_EQ(store->number("\xF0\x9B\x8C\xB8skin"), 7);
+    EXPECT_EQ(store->number(""), 6);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(provider.open("profile")->number("\xF0\x9B\x8C\xB8skin"), 7);
+}
+
 TEST_F(StoreTest, FailedFlushKeepsTheOldContent) {
     auto store = provider.open("profile");
     store->setNumber("a", 1);
