@@ -51,7 +51,6 @@ struct SlideTimes {
 // see the same load on the machine.
 SlideTimes frameTimes(lumesca::Scene& scene, double scale) {
     QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
-    QGraphicsScene& graphics = lumesca::graphicsSceneOf(scene);
     scene.require("app/lookMenu").setX(0);
     scene.require("app/makeupPalete").setX(480);
     bool outward = true;
@@ -70,7 +69,7 @@ SlideTimes frameTimes(lumesca::Scene& scene, double scale) {
         t.start();
         scene.tweens().advance(kFrame);
         QPainter painter(&frame);
-        graphics.render(&painter, QRectF(0, 0, frame.width(), frame.height()), QRectF(0, 0, 480, 800));
+        lumesca::drawScene(scene, painter, QRectF(frame.rect()));
         painter.end();
         (tinting ? times.tinting : times.untinted).push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
         floor.sample();

@@ -51,7 +51,6 @@ double secondsOf(const QElapsedTimer& t) { return static_cast<double>(t.nsecsEla
 TourTimes tourTimes(double scale) {
     auto scene = lumesca::Scene::load(":/scene/scene.json");
     QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
-    QGraphicsScene& graphics = lumesca::graphicsSceneOf(*scene);
     QTemporaryDir data;
     lumesca::Settings settings;
     settings.dataDir = data.path().toStdString();
@@ -75,7 +74,7 @@ TourTimes tourTimes(double scale) {
         QElapsedTimer t;
         t.start();
         QPainter painter(&frame);
-        graphics.render(&painter, QRectF(0, 0, frame.width(), frame.height()), QRectF(0, 0, 480, 800));
+        lumesca::drawScene(*scene, painter, QRectF(frame.rect()));
         painter.end();
         times.frames.push_back(secondsOf(t));
         floor.sample();

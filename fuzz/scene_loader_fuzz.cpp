@@ -150,8 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QImage image(48, 80, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
-        lumesca::graphicsSceneOf(*scene).render(&painter, QRectF(image.rect()),
-                                                QRectF(0, 0, lumesca::Scene::width, lumesca::Scene::height));
+        lumesca::drawScene(*scene, painter, QRectF(image.rect()));
     } catch (const lumesca::SceneError& error) {
         FUZZ_CHECK(!error.problem().empty(), error.what());
     }

@@ -29,7 +29,7 @@ QImage frameOf(const Scene& scene) {
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    graphicsSceneOf(scene).render(&painter, QRectF(image.rect()), QRectF(0, 0, Scene::width, Scene::height));
+    drawScene(scene, painter, QRectF(image.rect()));
     return image;
 }
 

@@ -49,10 +49,18 @@ EntryItem::EntryItem(const TextStyle& style, double height, QString placeholder)
     if (style_.width > 0) setTextWidth(style_.width);
     setTabChangesFocus(true);
     setTextInteractionFlags(Qt::TextEditorInteraction);
-    QObject::connect(document(), &QTextDocument::contentsChanged, document(), [this] { keepOneLine(); });
+    QObject::connect(document(), &QTextDocument::contentsChanged, document(), [this] {
+        unfocused_.invalidate();
+        keepOneLine();
+    });
 }
 
-void EntryItem::setAppearance(const ColorTransform& ct) { setDefaultTextColor(transformedColor(style_.color, ct)); }
+void EntryItem::setAppearance(const ColorTransform& ct) {
+    const QColor color = transformedColor(style_.color, ct);
+    if (color == defaultTextColor()) return;
+    setDefaultTextColor(color);
+    unfocused_.invalidate();
+}
 
 // Pasted, dropped or composed text may bring line breaks: the entry joins them up.
 void EntryItem::keepOneLine() {
@@ -91,6 +99,14 @@ QPainterPath EntryItem::shape() const {
 }
 
 void EntryItem::compose(QPainter* painter) {
+    if (hasFocus()) {
+        composeLive(painter);
+    } else {
+        unfocused_.blit(painter);
+    }
+}
+
+void EntryItem::composeLive(QPainter* painter) {
     painter->save();
     painter->setClipRect(boundingRect(), Qt::IntersectClip);
     if (document()->isEmpty() && !placeholder_.isEmpty()) {
@@ -106,11 +122,29 @@ void EntryItem::compose(QPainter* painter) {
 }
 
 bool EntryItem::sceneEvent(QEvent* event) {
+    // Focus may bring or take a selection's highlight along with the caret.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) unfocused_.invalidate();
     if (passesThrough(event)) {
         event->ignore();
         return true;
     }
     return QGraphicsTextItem::sceneEvent(event);
+}
+
+QRectF UnfocusedEntry::drawnRect() const { return entry_.boundingRect(); }
+
+QPixmap UnfocusedEntry::render(double scale) const {
+    const QRectF drawn = drawnRect();
+    QImage image(pixelSize(drawn, scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.scale(scale, scale);
+        p.translate(-drawn.topLeft());
+        entry_.composeLive(&p);
+    }
+    return pixmapOf(std::move(image));
 }
 
 }  // namespace lumesca

@@ -3,9 +3,28 @@
 #include <functional>
 
 #include "platform/color_transform.h"
+#include "platform/qt/pixel_item.h"
 #include "platform/qt/scene_model.h"
 
 namespace lumesca {
+
+class EntryItem;
+
+// An entry as it shows without focus, as pixels: with no caret to blink, it changes only
+// when its text or colour does, and composing its text anew costs as much as blitting a
+// whole screen. It is not in the scene; its entry draws it.
+class UnfocusedEntry final : public PixelItem {
+public:
+    explicit UnfocusedEntry(EntryItem& entry) : entry_(entry) {}
+    QRectF drawnRect() const override;
+    void invalidate() { contentChanged(); }
+
+protected:
+    QPixmap render(double scale) const override;
+
+private:
+    EntryItem& entry_;
+};
 
 // A one-line text entry: typing, cursor keys, paste and the input method edit it; the keys
 // the app handles window-wide (Enter, Back, Menu) pass through to it.
@@ -24,7 +43,9 @@ public:
     QPainterPath shape() const override;
     // The scene's frame plan draws the entry in its place in the stacking order.
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    // Draws it through the painter's transform and opacity: live while it has focus.
     void compose(QPainter* painter);
+    void composeLive(QPainter* painter);
 
 protected:
     bool sceneEvent(QEvent* event) override;
@@ -36,6 +57,7 @@ private:
     double height_;
     QString placeholder_;
     bool editing_ = false;
+    UnfocusedEntry unfocused_{*this};
     std::function<void(const QString&)> edited_;
 };
 

@@ -1,22 +1,17 @@
 #pragma once
 #include <QGraphicsItem>
-#include <QPainter>
-#include <functional>
 
 #include "platform/scene.h"
 
 namespace lumesca {
 
-// The item under the whole element tree, and the only one Graphics View paints: it draws
-// the frame the scene plans (the elements' own items draw nothing by themselves).
+// The item under the whole element tree. It draws nothing, as the elements' items do not:
+// frames are drawn by `drawScene`.
 class RootItem final : public QGraphicsItem {
 public:
-    explicit RootItem(std::function<void(QPainter*)> drawFrame) : drawFrame_(std::move(drawFrame)) {}
+    RootItem() { setFlag(ItemHasNoContents); }
     QRectF boundingRect() const override { return QRectF(0, 0, Scene::width, Scene::height); }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override { drawFrame_(painter); }
-
-private:
-    std::function<void(QPainter*)> drawFrame_;
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
 
 }  // namespace lumesca

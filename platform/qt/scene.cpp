@@ -14,7 +14,7 @@
 #include "platform/qt/scene_impl.h"
 #include "platform/qt/root_item.h"
 #include "platform/qt/scene_loader.h"
-#include "platform/qt/frame_prep.h"
+#include "platform/qt/scene_access.h"
 
 namespace lumesca {
 
@@ -75,7 +75,7 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile, Loading loading
     QPixmapCache::setCacheLimit(pixmapCacheKiB());
     d.library = std::move(model.library);
     d.root = buildElement(*scene, model.root);
-    d.base = std::make_unique<RootItem>([&d](QPainter* painter) { drawFrame(*d.root, painter); });
+    d.base = std::make_unique<RootItem>();
     d.graphics.addItem(d.base.get());
     d.root->impl().item->setParentItem(d.base.get());
     return scene;
@@ -144,7 +144,7 @@ bool Scene::renderToFile(const std::string& pngFile, double scale) const {
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-        d_->graphics.render(&painter, QRectF(image.rect()), QRectF(0, 0, width, height), Qt::IgnoreAspectRatio);
+        drawScene(*this, painter, QRectF(image.rect()));
     }
     return image.save(QString::fromStdString(pngFile), "PNG");
 }

@@ -11,4 +11,14 @@ void prepareTransition(const Scene& scene, const QTransform& sceneToDevice) {
     prepareTransition(scene.root(), sceneToDevice);
 }
 
+// The tree as loaded so far: a window's first frame draws before the loading finishes.
+void drawScene(const Scene& scene, QPainter& painter, const QRectF& target) {
+    painter.save();
+    painter.setClipRect(target, Qt::IntersectClip);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / Scene::width, target.height() / Scene::height);
+    drawFrame(*scene.impl().root, &painter);
+    painter.restore();
+}
+
 }  // namespace lumesca

@@ -10,5 +10,9 @@ QGraphicsScene& graphicsSceneOf(const Scene& scene);
 // Readies what a transition's frames through `sceneToDevice` draw, before its motion
 // starts, so that its frames mostly blit.
 void prepareTransition(const Scene& scene, const QTransform& sceneToDevice);
+// Draws the scene's frame over `target`, in the painter's present units, as the window
+// shows it. Graphics View paints none of the scene's items: the frame is planned and
+// drawn from the element tree, which a walk of every item per frame would only slow.
+void drawScene(const Scene& scene, QPainter& painter, const QRectF& target);
 
 }  // namespace lumesca

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <cmath>
 #include <utility>
@@ -48,6 +49,9 @@ PhoneWindow::PhoneWindow(Scene& scene, WindowInput& input)
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
     setBackgroundBrush(QColor(0x1c, 0x14, 0x17));
+    // Graphics View paints none of the items (see paintEvent), so it cannot tell on its own
+    // which of them show: what changes reaches the view as changed areas of the scene.
+    connect(QGraphicsView::scene(), &QGraphicsScene::changed, this, &QGraphicsView::updateScene);
     setWindowTitle(QStringLiteral("Lumesca"));
     resize(initialWindowSize());
 }
@@ -107,9 +111,17 @@ void PhoneWindow::keyPressEvent(QKeyEvent* event) {
     QGraphicsView::keyPressEvent(event);
 }
 
+// Drawn here rather than by Graphics View, which would walk every shown item of the tree
+// each frame although none of them paints: the scene plans and draws the frame itself.
 void PhoneWindow::paintEvent(QPaintEvent* event) {
     ++framesDrawn_;
-    QGraphicsView::paintEvent(event);
+    {
+        QPainter painter(viewport());
+        painter.setRenderHints(renderHints());
+        painter.fillRect(event->rect(), backgroundBrush());
+        painter.setWorldTransform(viewportTransform());
+        drawScene(scene_, painter, sceneRect());
+    }
     if (framesDrawn_ == 1) firstFrameDrawn();
 }
 

@@ -65,7 +65,7 @@ QImage drawnAsLoaded(const Scene& scene, double scale = 1) {
     QImage image(qRound(Scene::width * scale), qRound(Scene::height * scale), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    graphicsSceneOf(scene).render(&painter, QRectF(image.rect()), QRectF(0, 0, Scene::width, Scene::height));
+    drawScene(scene, painter, QRectF(image.rect()));
     return image;
 }
 

@@ -419,7 +419,7 @@ void MonkeyRun::drawFrame() {
     wasBusy_ = busy;
     if (++events_ % kEventsPerFrame != 0) return;
     QPainter painter(&frame_);
-    graphicsSceneOf(scene).render(&painter, QRectF(frame_.rect()), QRectF(0, 0, Scene::width, Scene::height));
+    drawScene(scene, painter, QRectF(frame_.rect()));
 }
 
 std::string MonkeyRun::step(const MonkeyEvent& event) {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -236,6 +237,19 @@ protected:
                 << describe(onDisplay(shot, c.at)) << ", drawn headless " << describe(c.expected);
     }
 
+    // The share of the pixels within `b` (scene units) on the display that are dark, as
+    // typed text is and the grey placeholder is not.
+    double darkShare(const QImage& shot, const Rect& b) const {
+        constexpr int kDark = 100;
+        int dark = 0, all = 0;
+        for (double y = b.y; y < b.y + b.height; y += 0.5)
+            for (double x = b.x; x < b.x + b.width; x += 0.5, ++all)
+                if (onDisplay(shot, {x, y}).lightness() < kDark) ++dark;
+        return all == 0 ? 0.0 : double(dark) / all;
+    }
+
+    void type(const QString& text) { tool(tools_.xdotool, {"type", "--window", window_, "--delay", "30", text}); }
+
     // A real click at the centre of the element, as the headless fixture taps it.
     void click(AppFixture& f, const std::string& path) {
         const Rect b = f.element(path).sceneBounds();
@@ -299,6 +313,33 @@ TEST_F(RealWindow, ClicksFromTheMainMenuToTheDetailsOfASwatch) {
                  {{"product link button", shop, kRose},
                   {"colour swatch", panelSwatchCentre, lipstick},
                   {"nav bar", navBar, kRose}});
+    EXPECT_EQ(app_.state(), QProcess::Running) << app_.readAll().toStdString();
+}
+
+// Keys typed into the share form's address field show in the window, as they are typed.
+TEST_F(RealWindow, TypedKeysShowInTheShareFormsAddressField) {
+    startApp();
+    AppFixture f;
+    f.storeProfile(12, 1, 3, 4);
+    f.launch();
+    expectScreen("main menu", test::renderScene(f.scene()), {});
+    const std::array<std::pair<const char*, double>, 3> way{{{"app/appMainMenuMC/lookMainMenuButton", 1},
+                                                             {"app/lookMenu/lookButton2", 2},
+                                                             {"app/makeupPalete/shareBttn", 1}}};
+    for (const auto& [button, seconds] : way) {
+        click(f, button);
+        f.advance(seconds);
+        expectScreen(button, test::renderScene(f.scene()), {});
+    }
+
+    const Rect field = f.element("app/shareMC/emailAddress").sceneBounds();
+    constexpr double kTypedDark = 0.04;  // "mmmmmmmmmmmmmmmm" in dark ink; the placeholder is grey
+    EXPECT_LT(darkShare(screenshot(), field), kTypedDark / 4);
+    click(f, "app/shareMC/emailAddress");
+    type("mmmmmmmmmmmmmmmm");
+    QImage shot;
+    const bool shown = QTest::qWaitFor([&] { return darkShare(shot = screenshot(), field) >= kTypedDark; }, kScreenWaitMs);
+    EXPECT_TRUE(shown) << "the typed text does not show: " << darkShare(shot, field) << " of the field is dark";
     EXPECT_EQ(app_.state(), QProcess::Running) << app_.readAll().toStdString();
 }
 
