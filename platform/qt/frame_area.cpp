@@ -1,5 +1,6 @@
 #include "platform/qt/frame_area.h"
 
+#include "platform/qt/element_impl.h"
 #include "platform/scene.h"
 
 namespace lumesca {
@@ -7,6 +8,23 @@ namespace lumesca {
 FrameArea frameAreaFor(const QTransform& sceneToDevice) {
     return {sceneToDevice, sceneToDevice.mapRect(QRectF(0, 0, Scene::width, Scene::height)).toAlignedRect()};
 }
+
+namespace {
+
+// A frame animation moves, fades, shows and hides some of its element's children; the
+// element itself and its other children stay as they are, and are drawn as still parts.
+void addFramesOf(const Element& e, Animated& a) {
+    for (const auto& frame : e.impl().frames.list) {
+        for (const FrameChange& change : frame) {
+            if (const Element* child = e.child(change.child)) {
+                a.any.insert(child);
+                a.moving.insert(child);
+            }
+        }
+    }
+}
+
+}  // namespace
 
 Animated animatedIn(const TweenEngine& engine) {
     Animated a;
@@ -17,7 +35,7 @@ Animated animatedIn(const TweenEngine& engine) {
         if (tween.property == TweenProperty::X) a.xTo[e] = tween.to;
         if (tween.property == TweenProperty::Alpha && tween.to > 0) a.fadingIn.insert(e);
     }
-    for (const FrameTarget* target : engine.frameTargets()) a.any.insert(dynamic_cast<const Element*>(target));
+    for (const FrameTarget* target : engine.frameTargets()) addFramesOf(*dynamic_cast<const Element*>(target), a);
     return a;
 }
 
