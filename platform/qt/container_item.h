@@ -6,12 +6,15 @@
 
 namespace lumesca {
 
+class Element;
 struct ElementImpl;
 
 // What a flattened container draws from its picture.
 struct GroupContent {
     std::uint64_t state = 0;  // fingerprints the picture's leaves and their state
     std::unordered_set<const PixelItem*> inPicture;
+    // The leaves drawn by themselves instead, and the elements on the way down to them.
+    std::unordered_set<const Element*> drawnApart;
 };
 
 // An item's own transform within its parent, as Graphics View composes it.
@@ -32,6 +35,8 @@ public:
     std::uint64_t flattenedState() const { return content_.state; }
     // Whether the picture draws that leaf of the subtree.
     bool draws(const PixelItem* leaf) const { return content_.inPicture.contains(leaf); }
+    // Whether the picture draws all that shows of `e`, in the subtree.
+    bool drawsAllOf(const Element& e) const { return !content_.drawnApart.contains(&e); }
     // Whether its bottom-most shown child is opaque art under all the rest through
     // `device` (the container's units to device pixels): blends inside then work on its
     // own pixels alone, as they would in the scene.

@@ -50,7 +50,7 @@ Placing placingOf(const Element& e, Placing above, const Animated& a) {
 void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, const Animated& a,
              const FrameArea& area, std::vector<Part>& out, std::unordered_set<const PixelItem*>& used) {
     const ElementImpl& d = e.impl();
-    if (!d.visible) return;
+    if (!d.visible || (drawnBy != nullptr && drawnBy->drawsAllOf(e))) return;
     placing = placingOf(e, placing, a);
     PixelItem* pixels = pixelsOf(d, drawnBy);
     if (pixels != nullptr || d.entry != nullptr) {

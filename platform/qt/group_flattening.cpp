@@ -63,6 +63,7 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
         const bool leftOut = drawn != nullptr ? !drawn->draws(leaf.element->pixels)
                                               : leaf.live || underLive || (multiplies && !multiplyHere());
         if (leftOut) {
+            for (const Element* e = leaf.element->self; e != d.self; e = e->parent()) content.drawnApart.insert(e);
             liveAbove.push_back(leaf.rect);
             state.add(leaf.element);  // which leaves are left out shapes the picture too
             continue;
