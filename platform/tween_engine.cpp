@@ -50,6 +50,7 @@ void TweenEngine::start(const TweenRequest& request, double delay) {
     if (target == nullptr) return;
     const bool wasBusy = busy();
     removeTween(target);
+    ++motionsStarted_;
     Tween& tw = tweens_[target];
     tw = Tween{request.property, request.to, request.toTint, {}, now_ + std::max(0.0, delay),
                std::max(0.0, request.duration), ++sequence_, request.done};
@@ -175,6 +176,7 @@ void TweenEngine::playFrames(FrameTarget& f, int frame) {
     f.showFrame(first);
     if (first < f.frameCount() && f.frameRate() > 0) {
         frames_.push_back(FramePlay{&f, first, first, now_});
+        ++motionsStarted_;
     }
     wakeIfIdle(wasBusy);
 }

@@ -64,6 +64,9 @@ public:
     bool busy() const;
     // Called whenever the engine goes from idle to busy (the frame clock starts ticking).
     void setWakeCallback(std::function<void()> wake) { wake_ = std::move(wake); }
+    // Counts the tweens and frame animations started: a change between two frames tells a
+    // frame clock that a motion begins (after a tap, or from a completion mid-way).
+    std::uint64_t motionsStarted() const { return motionsStarted_; }
 
     void start(const TweenRequest& request, double delay = 0);
     void startGroup(double delay, const std::vector<TweenRequest>& requests);
@@ -143,6 +146,7 @@ private:
 
     double now_ = 0;
     std::uint64_t sequence_ = 0;
+    std::uint64_t motionsStarted_ = 0;
     // The replacement rule leaves at most one tween per target. Node-based, so a tween
     // stays where it is while completions start others.
     std::unordered_map<TweenTarget*, Tween> tweens_;

@@ -18,21 +18,27 @@ void FrameClock::wake() {
     if (timer_.isActive()) return;
     elapsed_.start();
     lastNs_ = 0;
-    ticksAtWake_ = ticks_;
     timer_.start();
 }
 
 void FrameClock::tick() {
-    if (prepare_ && ticks_ == ticksAtWake_) {
-        const qint64 before = elapsed_.nsecsElapsed();
-        prepare_();
-        lastNs_ += elapsed_.nsecsElapsed() - before;
-    }
+    readyIfStarting();
     const qint64 now = elapsed_.nsecsElapsed();
     engine_.advance(static_cast<double>(now - lastNs_) / 1e9);
     lastNs_ = now;
+    readyIfStarting();
     ++ticks_;
     if (!engine_.busy()) timer_.stop();
+}
+
+void FrameClock::readyIfStarting() {
+    const std::uint64_t started = engine_.motionsStarted();
+    if (started == readiedFor_) return;
+    readiedFor_ = started;
+    if (!prepare_ || !engine_.busy()) return;
+    const qint64 before = elapsed_.nsecsElapsed();
+    prepare_();
+    lastNs_ += elapsed_.nsecsElapsed() - before;
 }
 
 }  // namespace lumesca

@@ -14,14 +14,16 @@ class FrameClock : public QObject {
 public:
     explicit FrameClock(TweenEngine& engine, QObject* parent = nullptr);
     int ticks() const { return ticks_; }
-    // Readies a transition's frames on its first tick, before the engine steps: what it
-    // brings in renders before its motion starts, and the time that takes delays the
-    // motion instead of making it jump ahead.
+    // Readies a transition's frames before the frame its motion starts in: on the first
+    // tick after a tap, before the engine steps, and after a step whose completions start
+    // the next motion. What it brings in renders before it moves, and the time that takes
+    // delays the motion instead of making it jump ahead.
     void setPrepare(std::function<void()> prepare) { prepare_ = std::move(prepare); }
 
 private:
     void wake();
     void tick();
+    void readyIfStarting();
 
     TweenEngine& engine_;
     std::function<void()> prepare_;
@@ -29,7 +31,7 @@ private:
     QElapsedTimer elapsed_;
     qint64 lastNs_ = 0;
     int ticks_ = 0;
-    int ticksAtWake_ = 0;
+    std::uint64_t readiedFor_ = 0;  // the engine's count of started motions, when last readied
 };
 
 }  // namespace lumesca

@@ -206,19 +206,25 @@ void ScriptRunner::advance(double seconds) {
     step(std::max(0.0, end - engine.now()));
 }
 
-// The first step after the app was idle starts a transition: it is readied first.
+// A step after a tap, or one whose completions start the next motion, starts a transition:
+// it is readied before the frame that shows it, as the window's frame clock does.
 void ScriptRunner::step(double seconds) {
-    TweenEngine& engine = scene_.tweens();
-    if (engine.busy() && !wasBusy_) {
-        if (hooks_.transitionStart) {
-            hooks_.transitionStart();
-        } else {
-            prepareTransition(scene_, QTransform::fromScale(scale_, scale_));
-        }
-    }
-    engine.advance(seconds);
-    wasBusy_ = engine.busy();
+    readyIfStarting();
+    scene_.tweens().advance(seconds);
+    readyIfStarting();
     afterFrame();
+}
+
+void ScriptRunner::readyIfStarting() {
+    const TweenEngine& engine = scene_.tweens();
+    if (engine.motionsStarted() == readiedFor_) return;
+    readiedFor_ = engine.motionsStarted();
+    if (!engine.busy()) return;
+    if (hooks_.transitionStart) {
+        hooks_.transitionStart();
+    } else {
+        prepareTransition(scene_, QTransform::fromScale(scale_, scale_));
+    }
 }
 
 void ScriptRunner::afterFrame() {

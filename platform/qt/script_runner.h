@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ struct ScriptHooks {
     std::function<bool()> quitRequested;
     std::function<bool()> networkBusy;                    // requests still on their way
     std::function<void()> frame;                          // after every frame step of the clock
-    // Before the first step of a transition, instead of readying it for the screenshot
-    // scale as the window's frame clock readies it for the window.
+    // Before the first frame of a transition (after a tap, or a completion that starts the
+    // next motion), instead of readying it for the screenshot scale as the window's frame
+    // clock readies it for the window.
     std::function<void()> transitionStart;
 };
 
@@ -50,13 +52,14 @@ private:
     std::string dump(const std::string& file);
     void advance(double seconds);
     void step(double seconds);
+    void readyIfStarting();
     void afterFrame();
     void settleNetwork();
 
     Scene& scene_;
     ScriptHooks hooks_;
     double scale_;
-    bool wasBusy_ = false;
+    std::uint64_t readiedFor_ = 0;  // the engine's count of started motions, when last readied
 };
 
 }  // namespace lumesca
