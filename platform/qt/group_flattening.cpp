@@ -39,19 +39,33 @@ void leavesOf(const ElementImpl& d, const QTransform& toContainer, double opacit
     }
 }
 
+bool slidesWithAncestors(const ElementImpl& d, const Animated& a) {
+    for (const Element* e = d.self; e != nullptr; e = e->parent()) {
+        if (a.xTo.contains(e)) return true;
+    }
+    return false;
+}
+
 // What a moving container draws from one picture: its still leaves, unless one would then
 // land above a leaf drawn live (animated, or an entry) that it overlaps, or, when the
-// container has no opaque base of its own, it multiplies with what lies below. With
+// container has no opaque base of its own, it multiplies with what lies below. Leaves out
+// of view all through a motion that does not slide (screens off to the side of one that
+// fades) are left out too: they would only make the picture bigger. With
 // `drawn`, the leaves of its present picture are taken instead: the state then tells
 // whether that picture still shows what they draw now.
 std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, const FrameArea& area,
                                       const ContainerItem* drawn) {
     std::vector<Leaf> leaves;
     leavesOf(d, QTransform(), 1.0, false, a, leaves);
+    const QTransform toDevice = deviceTransformOf(d, area);
     std::optional<bool> opaqueBase;
     const auto multiplyHere = [&] {
-        if (!opaqueBase) opaqueBase = d.container->hasOpaqueBase(deviceTransformOf(d, area));
+        if (!opaqueBase) opaqueBase = d.container->hasOpaqueBase(toDevice);
         return *opaqueBase;
+    };
+    const bool slides = slidesWithAncestors(d, a);
+    const auto outOfView = [&](const Leaf& leaf) {
+        return !slides && !toDevice.mapRect(leaf.rect).intersects(QRectF(area.shown));
     };
     GroupContent content;
     Fingerprint state;
@@ -61,7 +75,7 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
         const bool underLive = std::any_of(liveAbove.begin(), liveAbove.end(), [&](const QRectF& r) { return r.intersects(leaf.rect); });
         const bool multiplies = leaf.element->pixels != nullptr && leaf.element->pixels->multiplies();
         const bool leftOut = drawn != nullptr ? !drawn->draws(leaf.element->pixels)
-                                              : leaf.live || underLive || (multiplies && !multiplyHere());
+                                              : leaf.live || underLive || (multiplies && !multiplyHere()) || outOfView(leaf);
         if (leftOut) {
             for (const Element* e = leaf.element->self; e != d.self; e = e->parent()) content.drawnApart.insert(e);
             liveAbove.push_back(leaf.rect);
