@@ -90,9 +90,9 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
         for (const double v : {leaf.rect.x(), leaf.rect.y(), leaf.rect.width(), leaf.rect.height()}) state.add(v);
     }
     // A group spread over more than a couple of screens would make a picture too big to
-    // hold; it is drawn part by part.
+    // hold; it is drawn part by part. A picture of one leaf would only copy its pixels.
     const bool fits = bounds.width() <= 2 * Scene::width && bounds.height() <= 2 * Scene::height;
-    if (content.inPicture.empty() || !fits) return std::nullopt;
+    if (content.inPicture.size() < 2 || !fits) return std::nullopt;
     content.state = state.value();
     return content;
 }
