@@ -13,13 +13,12 @@ namespace {
 
 // A frame animation moves, fades, shows and hides some of its element's children; the
 // element itself and its other children stay as they are, and are drawn as still parts.
+// The children it changes are drawn part by part, not as moving groups: their frames set
+// values without easing, and a group's picture at part opacity would look different.
 void addFramesOf(const Element& e, Animated& a) {
     for (const auto& frame : e.impl().frames.list) {
         for (const FrameChange& change : frame) {
-            if (const Element* child = e.child(change.child)) {
-                a.any.insert(child);
-                a.moving.insert(child);
-            }
+            if (const Element* child = e.child(change.child)) a.any.insert(child);
         }
     }
 }
