@@ -1,6 +1,7 @@
 // The real app in a real window on a virtual X display, driven by real pointer events:
-// main menu, look menu, a palette, a swatch, its details panel. Each screen is checked by
-// the pixels of screenshots of the display against the same screen drawn headless.
+// main menu, look menu, a palette, a swatch, its details panel; and keys typed into the
+// share form. Each screen is checked by the pixels of screenshots of the display against
+// the same screen drawn headless.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
