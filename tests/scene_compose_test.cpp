@@ -65,7 +65,8 @@ struct Step {
 
 // A returning user's tour through the screens whose transitions draw from pictures:
 // slides of whole screens, tints running on a sliding palette, the details panel with its
-// multiplied overlay, the face chart's tints, the share form with its entry, guide pages.
+// multiplied overlay, the face chart's tints, the share form with its entry, guide pages
+// and a guide's topic sliding in beside its menu.
 const std::vector<Step> kTour{
     {"app/appMainMenuMC/lookMainMenuButton", 0.8},
     {"app/lookMenu/lookButton2", 1.2},
@@ -79,6 +80,8 @@ const std::vector<Step> kTour{
     {"app/navBar/back", 0.8},
     {"app/appMainMenuMC/tipsMainMenuButton", 0.8},
     {"app/tipsMenuMC/tipsMenu/tipsEyesButton", 0.8},
+    {"app/tipsMenuMC/tipsEyes/proTipsEyesMenu/eyeShadowButton", 0.8},
+    {"app/navBar/back", 0.8},
     {"app/navBar/back", 0.8},
 };
 

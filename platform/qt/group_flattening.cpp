@@ -39,18 +39,21 @@ void leavesOf(const ElementImpl& d, const QTransform& toContainer, double opacit
     }
 }
 
-bool slidesWithAncestors(const ElementImpl& d, const Animated& a) {
+// How far a container slides with its ancestors from now to the end of their tweens, in
+// scene units.
+double slideOf(const ElementImpl& d, const Animated& a) {
+    double dx = 0;
     for (const Element* e = d.self; e != nullptr; e = e->parent()) {
-        if (a.xTo.contains(e)) return true;
+        if (const auto to = a.xTo.find(e); to != a.xTo.end()) dx += to->second - e->x();
     }
-    return false;
+    return dx;
 }
 
 // What a moving container draws from one picture: its still leaves, unless one would then
 // land above a leaf drawn live (animated, or an entry) that it overlaps, or, when the
 // container has no opaque base of its own, it multiplies with what lies below. Leaves out
-// of view all through a motion that does not slide (screens off to the side of one that
-// fades) are left out too: they would only make the picture bigger. With
+// of view all through the motion (screens off to the side of one that fades, or that a
+// slide does not bring in) are left out too: they would only make the picture bigger. With
 // `drawn`, the leaves of its present picture are taken instead: the state then tells
 // whether that picture still shows what they draw now.
 std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, const FrameArea& area,
@@ -63,19 +66,23 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
         if (!opaqueBase) opaqueBase = d.container->hasOpaqueBase(toDevice);
         return *opaqueBase;
     };
-    const bool slides = slidesWithAncestors(d, a);
+    // Where a leaf is now and where the slide leaves it bound all it passes through.
+    const double slide = slideOf(d, a) * area.sceneToDevice.m11();
     const auto outOfView = [&](const Leaf& leaf) {
-        return !slides && !toDevice.mapRect(leaf.rect).intersects(QRectF(area.shown));
+        const QRectF now = toDevice.mapRect(leaf.rect);
+        return !(now | now.translated(slide, 0)).intersects(QRectF(area.shown));
     };
     GroupContent content;
     Fingerprint state;
     QRectF bounds;                  // of the picture
+    QRectF strip;                   // of a sliding group's still leaves, shown or not
     std::vector<QRectF> liveAbove;  // what is drawn live, so far in stacking order
     for (const Leaf& leaf : leaves) {
         const bool underLive = std::any_of(liveAbove.begin(), liveAbove.end(), [&](const QRectF& r) { return r.intersects(leaf.rect); });
         const bool multiplies = leaf.element->pixels != nullptr && leaf.element->pixels->multiplies();
-        const bool leftOut = drawn != nullptr ? !drawn->draws(leaf.element->pixels)
-                                              : leaf.live || underLive || (multiplies && !multiplyHere()) || outOfView(leaf);
+        const bool drawnLive = leaf.live || underLive || (multiplies && !multiplyHere());
+        if (slide != 0 && !drawnLive) strip |= leaf.rect;
+        const bool leftOut = drawn != nullptr ? !drawn->draws(leaf.element->pixels) : drawnLive || outOfView(leaf);
         if (leftOut) {
             for (const Element* e = leaf.element->self; e != d.self; e = e->parent()) content.drawnApart.insert(e);
             liveAbove.push_back(leaf.rect);
@@ -90,8 +97,11 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
         for (const double v : {leaf.rect.x(), leaf.rect.y(), leaf.rect.width(), leaf.rect.height()}) state.add(v);
     }
     // A group spread over more than a couple of screens would make a picture too big to
-    // hold; it is drawn part by part. A picture of one leaf would only copy its pixels.
-    const bool fits = bounds.width() <= 2 * Scene::width && bounds.height() <= 2 * Scene::height;
+    // hold; it is drawn part by part. So is a sliding strip of more (a carousel): each of
+    // its slides brings other parts in, and would make a new picture. A picture of one
+    // leaf would only copy its pixels.
+    const auto withinTwoScreens = [](const QRectF& r) { return r.width() <= 2 * Scene::width && r.height() <= 2 * Scene::height; };
+    const bool fits = withinTwoScreens(bounds) && withinTwoScreens(strip);
     if (content.inPicture.size() < 2 || !fits) return std::nullopt;
     content.state = state.value();
     return content;
