@@ -75,14 +75,19 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
     GroupContent content;
     Fingerprint state;
     QRectF bounds;                  // of the picture
-    QRectF strip;                   // of a sliding group's still leaves, shown or not
+    QRectF strip;                   // of a sliding group's still leaves, shown or not, for a new picture
     std::vector<QRectF> liveAbove;  // what is drawn live, so far in stacking order
     for (const Leaf& leaf : leaves) {
         const bool underLive = std::any_of(liveAbove.begin(), liveAbove.end(), [&](const QRectF& r) { return r.intersects(leaf.rect); });
         const bool multiplies = leaf.element->pixels != nullptr && leaf.element->pixels->multiplies();
-        const bool drawnLive = leaf.live || underLive || (multiplies && !multiplyHere());
-        if (slide != 0 && !drawnLive) strip |= leaf.rect;
-        const bool leftOut = drawn != nullptr ? !drawn->draws(leaf.element->pixels) : drawnLive || outOfView(leaf);
+        bool leftOut;
+        if (drawn != nullptr) {
+            leftOut = !drawn->draws(leaf.element->pixels);
+        } else {
+            const bool drawnLive = leaf.live || underLive || (multiplies && !multiplyHere());
+            if (slide != 0 && !drawnLive) strip |= leaf.rect;
+            leftOut = drawnLive || outOfView(leaf);
+        }
         if (leftOut) {
             for (const Element* e = leaf.element->self; e != d.self; e = e->parent()) content.drawnApart.insert(e);
             liveAbove.push_back(leaf.rect);
