@@ -163,16 +163,19 @@ std::vector<int> gapsFor(const std::vector<Part>& parts) {
     return gap;
 }
 
-std::uint64_t stateOf(const std::vector<Part>& parts, const std::vector<int>& run) {
+std::uint64_t stateOf(const Part& p) {
     Fingerprint f;
-    for (const int i : run) {
-        const Part& p = parts[i];
-        f.add(p.pixels);
-        f.add(p.pixels->revision());
-        f.add(p.opacity);
-        for (const int v : {p.rect.x(), p.rect.y(), p.rect.width(), p.rect.height()}) f.add(static_cast<std::uint64_t>(v));
-        f.add(p.device.m11());
-    }
+    f.add(p.pixels);
+    f.add(p.pixels->revision());
+    f.add(p.opacity);
+    for (const int v : {p.rect.x(), p.rect.y(), p.rect.width(), p.rect.height()}) f.add(static_cast<std::uint64_t>(v));
+    f.add(p.device.m11());
+    return f.value();
+}
+
+std::uint64_t stateOf(const std::vector<std::uint64_t>& partStates) {
+    Fingerprint f;
+    for (const std::uint64_t s : partStates) f.add(s);
     return f.value();
 }
 
@@ -254,59 +257,100 @@ void FramePlan::layOut(const std::vector<int>& gapOf) {
         if (runs.size() <= g) runs.resize(g + 1);
         runs[g].push_back(i);
     }
-    const auto addRun = [&](std::size_t g) {
-        if (g >= runs.size() || runs[g].empty()) return;
-        if (runs[g].size() == 1) {
-            steps_.push_back({runs[g].front(), -1});
-            return;
-        }
-        if (!layerFor(runs[g])) {
-            for (const int i : runs[g]) steps_.push_back({i, -1});
-            return;
-        }
-        steps_.push_back({-1, static_cast<int>(layers_.size()) - 1});
+    const auto addGap = [&](std::size_t g) {
+        if (g < runs.size()) addRun(runs[g]);
     };
     std::size_t gap = 0;
-    addRun(gap);
+    addGap(gap);
     for (int i = 0; i < static_cast<int>(parts_.size()); ++i) {
         if (!parts_[i].animated) continue;
         steps_.push_back({i, -1});
-        addRun(++gap);
+        addGap(++gap);
     }
 }
 
-// Last frame's picture of the same parts in the same state, or a new one if it may be
-// made now: before a transition's motion, or once the parts have stayed as they are for
-// a while within a long animation (a pulsing text on a still screen, say). One made in the
-// middle of a motion is painted a band at a time over a few frames, so that no frame pays
-// for all of it on top of its own drawing.
-const FramePlan::Layer* FramePlan::layerFor(const std::vector<int>& run) {
+// The still parts of a gap: from one layer where it can, else each by itself. When parts
+// come to rest above those of a layer kept from the last frame (staggered tweens ending,
+// one after another), that layer stays and they are drawn over it until a layer of them
+// all is made from it and them: the picture below is not drawn part by part again.
+void FramePlan::addRun(const std::vector<int>& run) {
+    if (run.empty()) return;
+    if (run.size() == 1) {
+        steps_.push_back({run.front(), -1});
+        return;
+    }
+    std::vector<std::uint64_t> partStates;
+    partStates.reserve(run.size());
+    for (const int i : run) partStates.push_back(stateOf(parts_[i]));
+    const std::uint64_t state = stateOf(partStates);
+    const Layer* lower = nullptr;
+    if (keptLayer(state) == nullptr) {
+        if (!newLayers_) lower = keptLowerLayer(partStates);
+        if (newLayer(run, std::move(partStates), state, lower) == nullptr) {
+            if (lower == nullptr) {
+                for (const int i : run) steps_.push_back({i, -1});
+                return;
+            }
+            steps_.push_back({-1, static_cast<int>(lower - layers_.data())});
+            addRun(std::vector<int>(run.begin() + static_cast<std::ptrdiff_t>(lower->partStates.size()), run.end()));
+            return;
+        }
+    }
+    steps_.push_back({-1, static_cast<int>(layers_.size()) - 1});
+}
+
+// Last frame's picture of the same parts in the same state.
+const FramePlan::Layer* FramePlan::keptLayer(std::uint64_t state) { return keep([&](const Layer& l) { return l.state == state; }); }
+
+// Last frame's layer of the lower parts of a run, when the run has more above them.
+const FramePlan::Layer* FramePlan::keptLowerLayer(const std::vector<std::uint64_t>& partStates) {
+    return keep([&](const Layer& l) {
+        const std::size_t n = l.partStates.size();
+        return n > 0 && n < partStates.size() && std::equal(l.partStates.begin(), l.partStates.end(), partStates.begin());
+    });
+}
+
+template <class Match>
+const FramePlan::Layer* FramePlan::keep(const Match& match) {
+    const auto found = std::find_if(previous_.begin(), previous_.end(), match);
+    if (found == previous_.end()) return nullptr;
+    const Layer* layer = &layers_.emplace_back(std::move(*found));
+    previous_.erase(found);
+    return layer;
+}
+
+// A new picture of the run if it may be made now: before a transition's motion, or once
+// the parts have stayed as they are for a while within a long animation (a pulsing text on
+// a still screen, say). One made in the middle of a motion is painted a band at a time
+// over a few frames, so that no frame pays for all of it on top of its own drawing.
+const FramePlan::Layer* FramePlan::newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates,
+                                            std::uint64_t state, const Layer* lower) {
     constexpr int kSettledFrames = 8;
-    const std::uint64_t state = stateOf(parts_, run);
-    const auto kept = std::find_if(previous_.begin(), previous_.end(), [&](const Layer& l) { return l.state == state; });
-    if (kept != previous_.end()) return &layers_.emplace_back(std::move(*kept));
     const auto seen = unlayered_.find(state);
     const int frames = seen == unlayered_.end() ? 1 : seen->second + 1;
-    if (!newLayers_ && frames < kSettledFrames) {
-        unlayeredNow_[state] = frames;
-        return nullptr;
-    }
-
-    QRect rect;
-    for (const int i : run) rect |= parts_[i].rect;
     if (!newLayers_) {
         unlayeredNow_[state] = frames;
-        return continueLayer(run, state, rect);
+        if (frames < kSettledFrames) return nullptr;
     }
-    QImage image = pixel_buffers::take(rect.size());
-    const bool opaque = opensWithOpaqueBase(parts_[run.front()], rect);
-    paintRows(run, image, rect, opaque, 0, rect.height());
-    return &layers_.emplace_back(Layer{state, rect, opaque ? opaquePixmapOf(std::move(image)) : pixmapOf(std::move(image))});
+    const Painting painting{run, rectOf(run), lower};
+    if (!newLayers_) return continueLayer(painting, std::move(partStates), state);
+    QImage image = pixel_buffers::take(painting.rect.size());
+    const bool opaque = opensWithOpaqueBase(parts_[run.front()], painting.rect);
+    paintRows(painting, image, opaque, 0, painting.rect.height());
+    return &layers_.emplace_back(Layer{state, std::move(partStates), painting.rect,
+                                       opaque ? opaquePixmapOf(std::move(image)) : pixmapOf(std::move(image))});
 }
 
-// Paints rows [from, to) of the layer of `run` over `rect` into `image`.
-void FramePlan::paintRows(const std::vector<int>& run, QImage& image, const QRect& rect, bool opaque, int from,
-                          int to) const {
+QRect FramePlan::rectOf(const std::vector<int>& run) const {
+    QRect rect;
+    for (const int i : run) rect |= parts_[i].rect;
+    return rect;
+}
+
+// Paints rows [from, to) of a layer into `image`: from the kept layer of its lower parts,
+// where there is one, and its other parts over it.
+void FramePlan::paintRows(const Painting& painting, QImage& image, bool opaque, int from, int to) const {
+    const QRect& rect = painting.rect;
     const QRect band(0, from, rect.width(), to - from);
     QPainter painter(&image);
     painter.setClipRect(band);
@@ -315,26 +359,38 @@ void FramePlan::paintRows(const std::vector<int>& run, QImage& image, const QRec
         painter.fillRect(band, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    auto first = painting.run.begin();
+    if (painting.lower != nullptr) {
+        const QPoint at = painting.lower->rect.topLeft() - rect.topLeft();
+        if (!copyOpaqueStraight(painter, painting.lower->pixels.toImage(), at)) painter.drawPixmap(at, painting.lower->pixels);
+        first += static_cast<std::ptrdiff_t>(painting.lower->partStates.size());
+    }
     const QRect onDevice = band.translated(rect.topLeft());
-    for (const int i : run) {
-        if (parts_[i].rect.intersects(onDevice)) drawPart(painter, parts_[i], QTransform::fromTranslate(-rect.x(), -rect.y()));
+    for (auto i = first; i != painting.run.end(); ++i) {
+        if (parts_[*i].rect.intersects(onDevice)) drawPart(painter, parts_[*i], QTransform::fromTranslate(-rect.x(), -rect.y()));
     }
 }
 
-// The next band of the layer being made for `run`; the layer once its last band is painted.
-const FramePlan::Layer* FramePlan::continueLayer(const std::vector<int>& run, std::uint64_t state, const QRect& rect) {
+// The next band of the layer being made; the layer once its last band is painted.
+const FramePlan::Layer* FramePlan::continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates,
+                                                 std::uint64_t state) {
     constexpr int kBands = 3;
     if (pending_ && pending_->state != state) return nullptr;  // one at a time
-    if (!pending_) pending_ = Pending{state, pixel_buffers::take(rect.size()), opensWithOpaqueBase(parts_[run.front()], rect)};
+    const int height = painting.rect.height();
+    if (!pending_) {
+        pending_ = Pending{state, std::move(partStates), pixel_buffers::take(painting.rect.size()),
+                           opensWithOpaqueBase(parts_[painting.run.front()], painting.rect)};
+    }
     Pending& p = *pending_;
     p.seen = true;
-    const int to = std::min(rect.height(), p.done + (rect.height() + kBands - 1) / kBands);
-    paintRows(run, p.image, rect, p.opaque, p.done, to);
+    const int to = std::min(height, p.done + (height + kBands - 1) / kBands);
+    paintRows(painting, p.image, p.opaque, p.done, to);
     p.done = to;
-    if (p.done < rect.height()) return nullptr;
+    if (p.done < height) return nullptr;
     QPixmap pixels = p.opaque ? opaquePixmapOf(std::move(p.image)) : pixmapOf(std::move(p.image));
+    std::vector<std::uint64_t> madeOf = std::move(p.partStates);
     pending_.reset();
-    return &layers_.emplace_back(Layer{state, rect, std::move(pixels)});
+    return &layers_.emplace_back(Layer{state, std::move(madeOf), painting.rect, std::move(pixels)});
 }
 
 void FramePlan::draw(QPainter* painter) const {

@@ -41,6 +41,7 @@ public:
 private:
     struct Layer {
         std::uint64_t state = 0;
+        std::vector<std::uint64_t> partStates;  // of its parts, bottom up
         QRect rect;
         QPixmap pixels;
     };
@@ -52,6 +53,7 @@ private:
     // A layer made a band at a time over a few frames, its parts drawn by themselves till then.
     struct Pending {
         std::uint64_t state = 0;
+        std::vector<std::uint64_t> partStates;
         QImage image;
         bool opaque = false;  // opens with an opaque part over all of it
         int done = 0;         // rows painted
@@ -60,9 +62,23 @@ private:
 
     void layOut(const std::vector<int>& gapOf);
     void releaseUnused(const Element& root, bool keepPictured) const;
-    const Layer* layerFor(const std::vector<int>& run);
-    void paintRows(const std::vector<int>& run, QImage& image, const QRect& rect, bool opaque, int from, int to) const;
-    const Layer* continueLayer(const std::vector<int>& run, std::uint64_t state, const QRect& rect);
+    // A layer being painted: of `run` over `rect`, from the kept layer of its lower parts if any.
+    struct Painting {
+        const std::vector<int>& run;
+        QRect rect;
+        const Layer* lower = nullptr;
+    };
+
+    void addRun(const std::vector<int>& run);
+    const Layer* keptLayer(std::uint64_t state);
+    const Layer* keptLowerLayer(const std::vector<std::uint64_t>& partStates);
+    template <class Match>
+    const Layer* keep(const Match& match);
+    const Layer* newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates, std::uint64_t state,
+                          const Layer* lower);
+    QRect rectOf(const std::vector<int>& run) const;
+    void paintRows(const Painting& painting, QImage& image, bool opaque, int from, int to) const;
+    const Layer* continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates, std::uint64_t state);
 
     std::vector<Part> parts_;
     std::unordered_set<const PixelItem*> used_;  // the parts planned, or rendered ahead
