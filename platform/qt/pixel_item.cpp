@@ -7,6 +7,7 @@
 #include "platform/qt/element_paint.h"
 #include "platform/qt/pixel_buffers.h"
 #include "platform/qt/pixel_copy.h"
+#include "platform/qt/pixel_fade.h"
 #include "platform/qt/raster_target.h"
 
 namespace lumesca {
@@ -191,8 +192,9 @@ void PixelItem::blitAt(QPainter* painter, QPoint at, double scale) {
     if (blank_ || drawsFlatStraight(*painter, at)) return;
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
     if (ct_.isIdentity()) {
-        if (!copyOpaqueStraight(*painter, untinted_.toImage(), at)) painter->drawPixmap(at, untinted_);
-    } else if (const QImage& tinted = tintedPixels(); !copyOpaqueStraight(*painter, tinted, at)) {
+        const QImage untinted = untinted_.toImage();
+        if (!copyOpaqueStraight(*painter, untinted, at) && !fadeStraight(*painter, untinted, at)) painter->drawPixmap(at, untinted_);
+    } else if (const QImage& tinted = tintedPixels(); !copyOpaqueStraight(*painter, tinted, at) && !fadeStraight(*painter, tinted, at)) {
         painter->drawImage(at, tinted);
     }
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

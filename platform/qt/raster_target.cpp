@@ -20,7 +20,7 @@ QRegion clipInDevicePixels(QPainter& painter) {
 
 }  // namespace
 
-std::optional<RasterTarget> rasterTargetOf(QPainter& painter) {
+std::optional<RasterTarget> rasterTargetOf(QPainter& painter, TargetOpacity opacity) {
     QPaintEngine* engine = painter.paintEngine();
     if (engine == nullptr || engine->type() != QPaintEngine::Raster) return std::nullopt;
     auto* image = dynamic_cast<QImage*>(engine->paintDevice());
@@ -29,7 +29,8 @@ std::optional<RasterTarget> rasterTargetOf(QPainter& painter) {
     if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) {
         return std::nullopt;
     }
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() < 1) return std::nullopt;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return std::nullopt;
+    if (opacity == TargetOpacity::Full && painter.opacity() < 1) return std::nullopt;
     QRegion clip(image->rect());
     if (!engine->systemClip().isEmpty()) clip &= engine->systemClip();
     if (painter.hasClipping()) clip &= clipInDevicePixels(painter);

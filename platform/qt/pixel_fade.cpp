@@ -1,0 +1,97 @@
+#include "platform/qt/pixel_fade.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/qt/raster_target.h"
+
+namespace lumesca {
+
+namespace {
+
+// Source-over of one premultiplied pixel at weight `w` of 127: each channel becomes
+// (d * (127 - round(sa * w / 255)) + s * w) / 127, rounded.
+std::uint32_t fadedOver(std::uint32_t s, std::uint32_t d, int w) {
+    const int x = static_cast<int>(s >> 24) * w + 128;
+    const int wd = 127 - ((x + (x >> 8)) >> 8);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int v = static_cast<int>((d >> shift) & 0xff) * wd + static_cast<int>((s >> shift) & 0xff) * w;
+        out |= static_cast<std::uint32_t>(std::min(255, (v * 258 + 16384) >> 15)) << shift;
+    }
+    return out;
+}
+
+// Eight pixels at a time: each byte of the destination next to the source's, multiplied
+// by their two weights and added in one instruction, then divided by 127 (x * 258 / 2^15).
+__attribute__((target("avx2"))) __m256i weighted(__m256i d, __m256i s, __m256i weightsLow, __m256i weightsHigh) {
+    const __m256i by127 = _mm256_set1_epi16(258);
+    const __m256i low = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(d, s), weightsLow), by127);
+    const __m256i high = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(d, s), weightsHigh), by127);
+    return _mm256_packus_epi16(low, high);
+}
+
+__attribute__((target("avx2"))) void fadeTranslucentRow(std::uint32_t* d, const std::uint32_t* s, int n, int w) {
+    const __m256i sourceWeight = _mm256_set1_epi32(w << 8);
+    const __m256i weight = _mm256_set1_epi32(w), full = _mm256_set1_epi32(127), half = _mm256_set1_epi32(128);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i x = _mm256_add_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), weight), half);
+        x = _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
+        // Per pixel the two weights as a 16-bit word, four times over: one per channel.
+        const __m256i word = _mm256_or_si256(_mm256_sub_epi32(full, x), sourceWeight);
+        const __m256i twice = _mm256_or_si256(word, _mm256_slli_epi32(word, 16));
+        const __m256i out = weighted(dv, sv, _mm256_unpacklo_epi32(twice, twice), _mm256_unpackhi_epi32(twice, twice));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    for (; i < n; ++i) d[i] = fadedOver(s[i], d[i], w);
+}
+
+// An opaque source weighs the same in every pixel.
+__attribute__((target("avx2"))) void fadeOpaqueRow(std::uint32_t* d, const std::uint32_t* s, int n, int w) {
+    const __m256i weights = _mm256_set1_epi16(static_cast<short>((127 - w) | (w << 8)));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), weighted(dv, sv, weights, weights));
+    }
+    for (; i < n; ++i) d[i] = fadedOver(s[i] | 0xff000000U, d[i], w);
+}
+
+}  // namespace
+
+bool fadeStraight(QPainter& painter, const QImage& pixels, QPoint at) {
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    const double opacity = painter.opacity();
+    const QImage::Format format = pixels.format();
+    if (!hasAvx2 || !(opacity < 1) || (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
+        return false;
+    }
+    const auto target = rasterTargetOf(painter, TargetOpacity::Any);
+    if (!target) return false;
+    const int w = static_cast<int>(std::lround(opacity * 127));
+    const QRect onto = QRect(at, pixels.size()) & target->clip;
+    if (w == 0 || onto.isEmpty()) return true;
+    // An opaque destination stays opaque: its rounding may leave one level off in alpha.
+    const std::uint32_t keepOpaque = target->image->format() == QImage::Format_RGB32 ? 0xff000000U : 0;
+    const bool opaque = format == QImage::Format_RGB32;
+    for (int y = onto.top(); y <= onto.bottom(); ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(target->image->scanLine(y)) + onto.left();
+        const auto* from = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y - at.y())) + (onto.left() - at.x());
+        if (opaque) {
+            fadeOpaqueRow(to, from, onto.width(), w);
+        } else {
+            fadeTranslucentRow(to, from, onto.width(), w);
+        }
+        if (keepOpaque != 0) std::for_each(to, to + onto.width(), [&](std::uint32_t& p) { p |= keepOpaque; });
+    }
+    return true;
+}
+
+}  // namespace lumesca
