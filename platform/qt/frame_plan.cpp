@@ -271,8 +271,9 @@ void FramePlan::layOut(const std::vector<int>& gapOf) {
 
 // The still parts of a gap: from one layer where it can, else each by itself. When parts
 // come to rest above those of a layer kept from the last frame (staggered tweens ending,
-// one after another), that layer stays and they are drawn over it until a layer of them
-// all is made from it and them: the picture below is not drawn part by part again.
+// one after another), that layer stays and they are drawn over it. Once they have stayed
+// as they are for a while, they are painted into it, where they fit in it: the picture
+// below is made neither again nor part by part.
 void FramePlan::addRun(const std::vector<int>& run) {
     if (run.empty()) return;
     if (run.size() == 1) {
@@ -283,27 +284,31 @@ void FramePlan::addRun(const std::vector<int>& run) {
     partStates.reserve(run.size());
     for (const int i : run) partStates.push_back(stateOf(parts_[i]));
     const std::uint64_t state = stateOf(partStates);
-    const Layer* lower = nullptr;
-    if (keptLayer(state) == nullptr) {
+    const Layer* layer = keptLayer(state);
+    Layer* lower = nullptr;
+    if (layer == nullptr) {
         if (!newLayers_) lower = keptLowerLayer(partStates);
-        if (newLayer(run, std::move(partStates), state, lower) == nullptr) {
-            if (lower == nullptr) {
-                for (const int i : run) steps_.push_back({i, -1});
-                return;
-            }
-            steps_.push_back({-1, static_cast<int>(lower - layers_.data())});
-            addRun(std::vector<int>(run.begin() + static_cast<std::ptrdiff_t>(lower->partStates.size()), run.end()));
-            return;
+        if (settled(state)) {
+            const std::vector<int> above(run.begin() + static_cast<std::ptrdiff_t>(lower ? lower->partStates.size() : 0), run.end());
+            layer = lower != nullptr && fitsIn(above, *lower) ? extended(*lower, above, std::move(partStates), state)
+                                                              : newLayer(run, std::move(partStates), state, lower);
         }
     }
-    steps_.push_back({-1, static_cast<int>(layers_.size()) - 1});
+    if (layer != nullptr) {
+        steps_.push_back({-1, static_cast<int>(layer - layers_.data())});
+    } else if (lower != nullptr) {
+        steps_.push_back({-1, static_cast<int>(lower - layers_.data())});
+        addRun(std::vector<int>(run.begin() + static_cast<std::ptrdiff_t>(lower->partStates.size()), run.end()));
+    } else {
+        for (const int i : run) steps_.push_back({i, -1});
+    }
 }
 
 // Last frame's picture of the same parts in the same state.
 const FramePlan::Layer* FramePlan::keptLayer(std::uint64_t state) { return keep([&](const Layer& l) { return l.state == state; }); }
 
 // Last frame's layer of the lower parts of a run, when the run has more above them.
-const FramePlan::Layer* FramePlan::keptLowerLayer(const std::vector<std::uint64_t>& partStates) {
+FramePlan::Layer* FramePlan::keptLowerLayer(const std::vector<std::uint64_t>& partStates) {
     return keep([&](const Layer& l) {
         const std::size_t n = l.partStates.size();
         return n > 0 && n < partStates.size() && std::equal(l.partStates.begin(), l.partStates.end(), partStates.begin());
@@ -311,27 +316,45 @@ const FramePlan::Layer* FramePlan::keptLowerLayer(const std::vector<std::uint64_
 }
 
 template <class Match>
-const FramePlan::Layer* FramePlan::keep(const Match& match) {
+FramePlan::Layer* FramePlan::keep(const Match& match) {
     const auto found = std::find_if(previous_.begin(), previous_.end(), match);
     if (found == previous_.end()) return nullptr;
-    const Layer* layer = &layers_.emplace_back(std::move(*found));
+    Layer* layer = &layers_.emplace_back(std::move(*found));
     previous_.erase(found);
     return layer;
 }
 
-// A new picture of the run if it may be made now: before a transition's motion, or once
+// Whether a new picture of the run may be made now: before a transition's motion, or once
 // the parts have stayed as they are for a while within a long animation (a pulsing text on
-// a still screen, say). One made in the middle of a motion is painted a band at a time
+// a still screen, say).
+bool FramePlan::settled(std::uint64_t state) {
+    constexpr int kSettledFrames = 8;
+    if (newLayers_) return true;
+    const auto seen = unlayered_.find(state);
+    const int frames = seen == unlayered_.end() ? 1 : seen->second + 1;
+    unlayeredNow_[state] = frames;
+    return frames >= kSettledFrames;
+}
+
+bool FramePlan::fitsIn(const std::vector<int>& parts, const Layer& layer) const {
+    return std::all_of(parts.begin(), parts.end(), [&](int i) { return layer.rect.contains(parts_[i].rect); });
+}
+
+// The layer with the parts above it painted in: they cost what drawing them into the frame
+// would, once.
+const FramePlan::Layer* FramePlan::extended(Layer& layer, const std::vector<int>& above, std::vector<std::uint64_t> partStates,
+                                            std::uint64_t state) const {
+    QPainter painter(&layer.pixels);
+    for (const int i : above) drawPart(painter, parts_[i], QTransform::fromTranslate(-layer.rect.x(), -layer.rect.y()));
+    layer.state = state;
+    layer.partStates = std::move(partStates);
+    return &layer;
+}
+
+// A new picture of the run. One made in the middle of a motion is painted a band at a time
 // over a few frames, so that no frame pays for all of it on top of its own drawing.
 const FramePlan::Layer* FramePlan::newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates,
                                             std::uint64_t state, const Layer* lower) {
-    constexpr int kSettledFrames = 8;
-    const auto seen = unlayered_.find(state);
-    const int frames = seen == unlayered_.end() ? 1 : seen->second + 1;
-    if (!newLayers_) {
-        unlayeredNow_[state] = frames;
-        if (frames < kSettledFrames) return nullptr;
-    }
     const Painting painting{run, rectOf(run), lower};
     if (!newLayers_) return continueLayer(painting, std::move(partStates), state);
     QImage image = pixel_buffers::take(painting.rect.size());

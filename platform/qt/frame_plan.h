@@ -71,9 +71,13 @@ private:
 
     void addRun(const std::vector<int>& run);
     const Layer* keptLayer(std::uint64_t state);
-    const Layer* keptLowerLayer(const std::vector<std::uint64_t>& partStates);
+    Layer* keptLowerLayer(const std::vector<std::uint64_t>& partStates);
     template <class Match>
-    const Layer* keep(const Match& match);
+    Layer* keep(const Match& match);
+    bool settled(std::uint64_t state);
+    bool fitsIn(const std::vector<int>& parts, const Layer& layer) const;
+    const Layer* extended(Layer& layer, const std::vector<int>& above, std::vector<std::uint64_t> partStates,
+                          std::uint64_t state) const;
     const Layer* newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates, std::uint64_t state,
                           const Layer* lower);
     QRect rectOf(const std::vector<int>& run) const;
