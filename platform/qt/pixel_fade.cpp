@@ -40,6 +40,7 @@ __attribute__((target("avx2"))) void fadeTranslucentRow(std::uint32_t* d, const 
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(sv, sv) != 0) continue;  // clear pixels leave the destination as it is
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         __m256i x = _mm256_add_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), weight), half);
         x = _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
