@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -136,21 +138,50 @@ TEST(SceneCompose, MotionsStartedByCompletionsMatchToo) {
     expectSameFrames(composed, direct, kWizard);
 }
 
-// Something inside a screen changes while it slides: the next frame shows it.
+// Something inside a screen changes while it slides: the next frame shows it, whatever
+// the change (a card's own drawing, or one of its leaves').
+struct Change {
+    const char* what;
+    std::function<void(Element& card)> apply;
+};
+
+Element& leaf(Element& card, ElementKind kind) {
+    for (const auto& c : card.children()) {
+        if (c->kind() == kind) return *c;
+    }
+    throw std::runtime_error("no such leaf");
+}
+
+const std::vector<Change> kChanges{
+    {"hidden", [](Element& card) { card.setVisible(false); }},
+    {"faded", [](Element& card) { card.setAlpha(0.3); }},
+    {"moved", [](Element& card) { card.setY(card.y() + 40); }},
+    {"text", [](Element& card) { leaf(card, ElementKind::Text).setText("Changed"); }},
+    {"tinted", [](Element& card) { card.setColorTransform(ColorTransform::tint(0x2060ff)); }},
+    {"leaf tinted", [](Element& card) { leaf(card, ElementKind::Art).setColorTransform(ColorTransform::tint(0xff2040)); }},
+    {"leaf moved", [](Element& card) { leaf(card, ElementKind::Art).setX(30); }},
+    {"screen tinted", [](Element& card) { card.parent()->setColorTransform(ColorTransform::tint(0x20a060)); }},
+    {"leaf removed", [](Element& card) { card.removeChild(&leaf(card, ElementKind::Art)); }},
+};
+
 TEST(SceneCompose, AChangeInsideASlidingScreenShowsInTheNextFrame) {
-    AppFixture composed, direct;
-    for (AppFixture* f : {&composed, &direct}) {
-        f->storeProfile(14, 2, 2, 2);
-        f->launch();
-        f->tap("app/appMainMenuMC/lookMainMenuButton");
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.what);
+        AppFixture composed, direct;
+        for (AppFixture* f : {&composed, &direct}) {
+            f->storeProfile(14, 2, 2, 2);
+            f->launch();
+            f->tap("app/appMainMenuMC/lookMainMenuButton");
+        }
+        prepareTransition(composed.scene(), QTransform::fromScale(kScale, kScale));
+        for (AppFixture* f : {&composed, &direct}) f->advance(0.1);
+        frameOf(composed.scene());  // its picture of the sliding screen is in use; the other has none yet
+        for (AppFixture* f : {&composed, &direct}) {
+            change.apply(f->element("app/lookMenu/lookButton1"));
+            f->advance(kFrame);
+        }
+        EXPECT_LE(mismatched(frameOf(composed.scene()), frameOf(direct.scene())), kEdgePixels);
     }
-    prepareTransition(composed.scene(), QTransform::fromScale(kScale, kScale));
-    for (AppFixture* f : {&composed, &direct}) {
-        f->advance(0.1);
-        f->element("app/lookMenu/lookButton1").setVisible(false);
-        f->advance(kFrame);
-    }
-    EXPECT_LE(mismatched(frameOf(composed.scene()), frameOf(direct.scene())), kEdgePixels);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ ContainerItem::ContainerItem(const ElementImpl& element) : element_(element) {}
 void ContainerItem::flatten(GroupContent content) {
     prepareGeometryChange();
     content_ = std::move(content);
+    shownRevision_ = element_.contentRevision;
     bounds_ = subtreeBounds(element_, QTransform(), &content_.inPicture);
     flattened_ = true;
     contentChanged();

@@ -33,6 +33,9 @@ public:
     void flatten(GroupContent content);
     void unflatten();
     std::uint64_t flattenedState() const { return content_.state; }
+    // The subtree's content revision when the picture was last found to show it.
+    std::uint64_t shownRevision() const { return shownRevision_; }
+    void markShown(std::uint64_t revision) { shownRevision_ = revision; }
     // Whether the picture draws that leaf of the subtree.
     bool draws(const PixelItem* leaf) const { return content_.inPicture.contains(leaf); }
     // Whether the picture draws all that shows of `e`, in the subtree.
@@ -53,6 +56,7 @@ private:
     const ElementImpl& element_;
     bool flattened_ = false;
     GroupContent content_;
+    std::uint64_t shownRevision_ = 0;
     QRectF bounds_;  // what the subtree draws, in item units, while flattened
 };
 

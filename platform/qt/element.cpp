@@ -38,17 +38,27 @@ void ElementImpl::refreshAppearance() {
         multiply = multiply || a->blend() == Blend::Multiply;
     }
     applyAppearance(inherited, multiply);
+    changed();
 }
 
 void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inheritedMultiply) {
     const ColorTransform ct = inherited.after(colorTransform);
     const bool multiply = inheritedMultiply || blend == Blend::Multiply;
+    ++contentRevision;
     if (pixels != nullptr) pixels->setAppearance(ct, multiply);
     if (entry != nullptr) entry->setAppearance(ct);
     for (const auto& child : children) child->impl().applyAppearance(ct, multiply);
 }
 
-void ElementImpl::changed() const { scene->impl().frameNeeded(); }
+void ElementImpl::changed() const {
+    for (const Element* a = parent; a != nullptr; a = a->parent()) ++a->impl().contentRevision;
+    scene->impl().frameNeeded();
+}
+
+void ElementImpl::subtreeChanged() const {
+    ++contentRevision;
+    changed();
+}
 
 QRectF ElementImpl::drawnSceneRect() const {
     switch (kind) {
@@ -154,6 +164,7 @@ void Element::setText(std::string text) {
     } else if (d_->kind == ElementKind::Text && text != d_->text) {
         d_->text = std::move(text);
         d_->textItem->setText(QString::fromStdString(d_->text));
+        d_->changed();
     }
 }
 
@@ -215,7 +226,7 @@ void Element::addChild(std::unique_ptr<Element> child) {
     c.item->setParentItem(d_->item.get());
     d_->children.push_back(std::move(child));
     c.refreshAppearance();
-    d_->changed();
+    d_->subtreeChanged();
 }
 
 std::unique_ptr<Element> Element::removeChild(Element* child) {
@@ -227,7 +238,7 @@ std::unique_ptr<Element> Element::removeChild(Element* child) {
     ElementImpl& c = out->impl();
     c.parent = nullptr;
     c.item->setParentItem(nullptr);
-    d_->changed();
+    d_->subtreeChanged();
     if (QGraphicsScene* graphics = c.item->scene()) graphics->removeItem(c.item.get());
     c.refreshAppearance();
     return out;

@@ -2,6 +2,7 @@
 #include <QGraphicsItem>
 #include <QRectF>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,8 +53,15 @@ struct ElementImpl {
     // Hands the colour transform and blend down the subtree, composed with the ancestors'.
     void refreshAppearance();
     void applyAppearance(const ColorTransform& inherited, bool inheritedMultiply);
-    // Something drawn changed: the scene needs a frame.
+    // Counts the changes to what the subtree below draws, but not to where the element
+    // itself is or how it shows: a group's picture of its subtree holds while this stays.
+    mutable std::uint64_t contentRevision = 0;
+
+    // Something drawn changed: the scene needs a frame, and the groups around it have
+    // changed content.
     void changed() const;
+    // What the subtree below draws changed too (its children, their appearance).
+    void subtreeChanged() const;
     // What the element draws, in scene units; a container's is its shown children's.
     QRectF drawnSceneRect() const;
 };

@@ -119,14 +119,17 @@ bool multipliedFromAbove(const Element& e) {
     return false;
 }
 
+bool mayBeFlat(const Element& e, const Animated& a) {
+    if (e.impl().container == nullptr || !e.shownInScene() || multipliedFromAbove(e)) return false;
+    return !a.any.contains(&e) || a.moving.contains(&e);  // else its own tint changes
+}
+
 // What a container would draw from one picture, if it can: of the leaves of its present
 // picture, with `drawn`.
 std::optional<GroupContent> flatContent(const Element& e, const Animated& a, const FrameArea& area,
                                         const ContainerItem* drawn = nullptr) {
-    const ElementImpl& d = e.impl();
-    if (d.container == nullptr || !e.shownInScene() || multipliedFromAbove(e)) return std::nullopt;
-    if (a.any.contains(&e) && !a.moving.contains(&e)) return std::nullopt;  // its own tint changes
-    return contentOf(d, a, area, drawn);
+    if (!mayBeFlat(e, a)) return std::nullopt;
+    return contentOf(e.impl(), a, area, drawn);
 }
 
 bool inView(const ElementImpl& d, const FrameArea& area) {
@@ -151,14 +154,20 @@ void flattenMovingGroups(SceneImpl& scene, const Animated& a, const FrameArea& a
     const auto mayFlatten = [&](const Element* e) { return newPictures || !scene.moved.contains(e); };
     std::erase_if(flat, [&](const Element* e) {
         ContainerItem& item = *e->impl().container;
-        // Between transition starts a picture stays as long as what it draws is unchanged:
-        // leaves that stop animating (a tint ending) are drawn by themselves above it.
-        auto content = flatContent(*e, a, area, newPictures ? nullptr : &item);
+        const std::uint64_t revision = e->impl().contentRevision;
         const bool moving = a.moving.contains(e);
         // A group that came to rest keeps its picture through the frames that follow,
         // until the next transition starts without moving it.
         const bool keep = moving || (!newPictures && inView(e->impl(), area));
-        if (content && content->state == item.flattenedState() && keep) return false;
+        // Between transition starts a picture stays as long as what it draws is unchanged:
+        // leaves that stop animating (a tint ending) are drawn by themselves above it.
+        // Nothing below changed at all, most often: its leaves need no look then.
+        if (!newPictures && keep && revision == item.shownRevision() && mayBeFlat(*e, a)) return false;
+        auto content = flatContent(*e, a, area, newPictures ? nullptr : &item);
+        if (content && content->state == item.flattenedState() && keep) {
+            item.markShown(revision);
+            return false;
+        }
         if (moving && mayFlatten(e)) {
             // A new picture takes the leaves as they animate now.
             auto fresh = newPictures ? std::move(content) : flatContent(*e, a, area);
