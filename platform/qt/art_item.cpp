@@ -10,7 +10,11 @@ namespace lumesca {
 
 ArtItem::ArtItem(SvgArt art) : art_(std::move(art)) {}
 
-const QRectF& ArtItem::artRect() const { return art_.document->placement(art_.elementId).rect; }
+// Asked for every frame the art is planned in: looked up by its id once.
+const QRectF& ArtItem::artRect() const {
+    if (artRect_ == nullptr) artRect_ = &art_.document->placement(art_.elementId).rect;
+    return *artRect_;
+}
 
 QString ArtItem::cacheKey(double scale) const {
     return QStringLiteral("art:%1#%2@%3").arg(art_.file, art_.elementId).arg(scale);

@@ -33,6 +33,7 @@ private:
     QImage takeRendered(double scale) const;
 
     SvgArt art_;
+    mutable const QRectF* artRect_ = nullptr;  // the document keeps each placement it measured
     mutable std::future<QImage> ahead_;
     double aheadScale_ = 0;
 };

@@ -39,16 +39,17 @@ Placing placingOf(const Element& e, Placing above, const Animated& a) {
     const QGraphicsItem& item = *e.impl().item;
     above.toDevice = localTransform(item) * above.toDevice;
     above.opacity *= item.opacity();
-    above.animated = above.animated || a.any.contains(&e);
+    if (!a.any.contains(&e)) return above;  // as most are: the other sets hold animated elements only
+    above.animated = true;
     if (const auto to = a.xTo.find(&e); to != a.xTo.end()) above.dx += to->second - e.x();
     above.fadingIn = above.fadingIn || a.fadingIn.contains(&e);
     return above;
 }
 
 // The drawn parts in stacking order (each above its parent, later siblings above earlier
-// ones) that show now or before their motion ends.
+// ones) that show now or before their motion ends, and into `used`, if asked, their pixels.
 void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, const Animated& a,
-             const FrameArea& area, std::vector<Part>& out, std::unordered_set<const PixelItem*>& used) {
+             const FrameArea& area, std::vector<Part>& out, std::unordered_set<const PixelItem*>* used) {
     const ElementImpl& d = e.impl();
     if (!d.visible || (drawnBy != nullptr && drawnBy->drawsAllOf(e))) return;
     placing = placingOf(e, placing, a);
@@ -66,7 +67,7 @@ void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, co
         p.path = p.rect | p.rect.translated(static_cast<int>(placing.dx * area.sceneToDevice.m11()), 0);
         if ((p.opacity > 0 || placing.fadingIn) && p.path.intersects(area.shown)) {
             out.push_back(p);
-            if (pixels != nullptr) used.insert(pixels);
+            if (pixels != nullptr && used != nullptr) used->insert(pixels);
         }
     }
     if (d.container != nullptr && d.container->flattened()) drawnBy = d.container;
@@ -86,7 +87,7 @@ void forEachElement(const Element& e, const Visit& visit, const ContainerItem* d
 // Whether opaque parts above cover the rectangle; most often one background covers it all.
 bool covered(const QRect& rect, const QRegion& opaque) {
     if (opaque.isEmpty() || !opaque.boundingRect().contains(rect)) return false;
-    return (QRegion(rect) - opaque).isEmpty();
+    return opaque.rectCount() == 1 || (QRegion(rect) - opaque).isEmpty();
 }
 
 // From the top down: a part entirely under opaque parts above it is not drawn. The others,
@@ -203,7 +204,8 @@ void FramePlan::build(const Element& root, const Animated& animated, const Frame
     newLayers_ = newLayers;
     parts_.clear();
     used_.clear();
-    collect(root, Placing{area.sceneToDevice}, nullptr, animated, area, parts_, used_);
+    // Only a transition's start lets go of pixels by what is used.
+    collect(root, Placing{area.sceneToDevice}, nullptr, animated, area, parts_, newLayers ? &used_ : nullptr);
     // What the last screens drew goes before the transition's new pixels are made, so the
     // two are not held at once.
     if (newLayers) releaseUnused(root, true);

@@ -85,7 +85,7 @@ private:
     const Layer* continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates, std::uint64_t state);
 
     std::vector<Part> parts_;
-    std::unordered_set<const PixelItem*> used_;  // the parts planned, or rendered ahead
+    std::unordered_set<const PixelItem*> used_;  // at a transition's start: the parts planned, or rendered ahead
     std::vector<Step> steps_;
     std::vector<Layer> layers_;
     std::vector<Layer> previous_;  // last frame's layers, kept while they still fit

@@ -65,7 +65,7 @@ private:
 
     QString file_;
     std::unique_ptr<QSvgRenderer> renderer_;
-    std::map<QString, Placement> placements_;
+    std::map<QString, Placement> placements_;  // never erased: art holds on to its own
 };
 
 // What an art element draws: a whole SVG document or one element of it.
