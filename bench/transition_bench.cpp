@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <sstream>
 
@@ -49,6 +50,7 @@ double secondsOf(const QElapsedTimer& t) { return static_cast<double>(t.nsecsEla
 
 // Plays the tour and draws a frame after every clock step in which something animates.
 TourTimes tourTimes(double scale) {
+    QPixmapCache::clear();  // each tour as a fresh start renders its art
     auto scene = lumesca::Scene::load(":/scene/scene.json");
     QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
     QTemporaryDir data;
@@ -86,21 +88,42 @@ TourTimes tourTimes(double scale) {
     return times;
 }
 
+
+// A tour's figures. The machine's speed drifts from one tour to the next, and with it the
+// slowest frames: each figure is the median over a few tours.
+struct TourFigures {
+    std::vector<double> p50VsFloor, p99VsFloor, p99, startP99;
+    void add(const TourTimes& t) {
+        const double p99Seconds = lumesca::bench::percentile(t.frames, 0.99);
+        p50VsFloor.push_back(lumesca::bench::percentile(t.frames, 0.5) / t.floor);
+        p99VsFloor.push_back(p99Seconds / t.floor);
+        p99.push_back(p99Seconds);
+        startP99.push_back(lumesca::bench::percentile(t.starts, 0.99));
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    using lumesca::bench::median;
+    using lumesca::bench::report;
     QApplication qapp(argc, argv);
+    constexpr int kTours = 3;
     for (const double scale : {1.0, 3.0}) {
-        const auto [frames, starts, floor] = tourTimes(scale);
+        TourFigures f;
+        std::size_t frames = 0;
+        for (int i = 0; i < kTours; ++i) {
+            const TourTimes times = tourTimes(scale);
+            frames = times.frames.size();
+            f.add(times);
+        }
         const std::string s = "scale" + std::to_string(static_cast<int>(scale));
-        const double p50 = lumesca::bench::percentile(frames, 0.5);
-        const double p99 = lumesca::bench::percentile(frames, 0.99);
-        lumesca::bench::report("tour_frames_" + s, static_cast<double>(frames.size()));
-        lumesca::bench::report("tour_frame_p50_" + s + "_vs_floor", p50 / floor);
-        lumesca::bench::report("tour_frame_p99_" + s + "_vs_floor", p99 / floor);
-        lumesca::bench::report("tour_frame_p99_" + s + "_vs_60hz_budget", p99 / kBudget60Hz);
-        lumesca::bench::report("tour_frame_p99_" + s + "_vs_120hz_budget", p99 / kBudget120Hz);
-        lumesca::bench::report("tour_transition_start_p99_" + s + "_ms", lumesca::bench::percentile(starts, 0.99) * 1000);
+        report("tour_frames_" + s, static_cast<double>(frames));
+        report("tour_frame_p50_" + s + "_vs_floor", median(f.p50VsFloor));
+        report("tour_frame_p99_" + s + "_vs_floor", median(f.p99VsFloor));
+        report("tour_frame_p99_" + s + "_vs_60hz_budget", median(f.p99) / kBudget60Hz);
+        report("tour_frame_p99_" + s + "_vs_120hz_budget", median(f.p99) / kBudget120Hz);
+        report("tour_transition_start_p99_" + s + "_ms", median(f.startP99) * 1000);
     }
     return 0;
 }

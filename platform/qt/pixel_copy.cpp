@@ -43,10 +43,11 @@ bool copyOpaqueStraight(QPainter& painter, const QImage& pixels, QPoint at) {
     uchar* to = target->image->bits() + onto.top() * target->image->bytesPerLine() + onto.left() * 4;
     const uchar* from = pixels.constBits() + (onto.top() - at.y()) * pixels.bytesPerLine() + (onto.left() - at.x()) * 4;
     const auto bytes = static_cast<std::size_t>(onto.width()) * 4;
+    const qsizetype toStride = target->image->bytesPerLine(), fromStride = pixels.bytesPerLine();
     for (int y = onto.top(); y <= onto.bottom(); ++y) {
         copyRow(to, from, bytes);
-        to += target->image->bytesPerLine();
-        from += pixels.bytesPerLine();
+        to += toStride;
+        from += fromStride;
     }
     return true;
 }
