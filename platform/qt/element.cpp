@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "platform/qt/art_item.h"
+#include "platform/qt/container_item.h"
 #include "platform/qt/element_impl.h"
 #include "platform/qt/entry_item.h"
 #include "platform/qt/scene_impl.h"
@@ -51,7 +52,13 @@ void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inherite
 }
 
 void ElementImpl::changed() const {
-    for (const Element* a = parent; a != nullptr; a = a->parent()) ++a->impl().contentRevision;
+    for (const Element* a = parent; a != nullptr; a = a->parent()) {
+        // The picture of a group that draws this art or text apart (a tinting swatch on a
+        // sliding palette) shows none of its changes.
+        const ContainerItem* group = a->impl().container;
+        if (pixels != nullptr && group != nullptr && group->flattened() && !group->draws(pixels)) continue;
+        ++a->impl().contentRevision;
+    }
     scene->impl().frameNeeded();
 }
 

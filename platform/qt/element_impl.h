@@ -54,7 +54,8 @@ struct ElementImpl {
     void refreshAppearance();
     void applyAppearance(const ColorTransform& inherited, bool inheritedMultiply);
     // Counts the changes to what the subtree below draws, but not to where the element
-    // itself is or how it shows: a group's picture of its subtree holds while this stays.
+    // itself is or how it shows, nor to art and texts its picture draws apart: a group's
+    // picture of its subtree holds while this stays.
     mutable std::uint64_t contentRevision = 0;
 
     // Something drawn changed: the scene needs a frame, and the groups around it have

@@ -287,20 +287,24 @@ void FramePlan::addRun(const std::vector<int>& run) {
     for (const int i : run) partStates.push_back(stateOf(parts_[i]));
     const std::uint64_t state = stateOf(partStates);
     const Layer* layer = keptLayer(state);
-    Layer* lower = nullptr;
+    int lower = -1;  // an index: new layers may follow it into `layers_`
+    std::vector<int> above;
     if (layer == nullptr) {
-        if (!newLayers_) lower = keptLowerLayer(partStates);
+        if (const Layer* kept = newLayers_ ? nullptr : keptLowerLayer(partStates)) {
+            lower = static_cast<int>(kept - layers_.data());
+            above.assign(run.begin() + static_cast<std::ptrdiff_t>(kept->partStates.size()), run.end());
+        }
         if (settled(state)) {
-            const std::vector<int> above(run.begin() + static_cast<std::ptrdiff_t>(lower ? lower->partStates.size() : 0), run.end());
-            layer = lower != nullptr && fitsIn(above, *lower) ? extended(*lower, above, std::move(partStates), state)
-                                                              : newLayer(run, std::move(partStates), state, lower);
+            layer = lower >= 0 && fitsIn(above, layers_[lower])
+                        ? extended(layers_[lower], above, std::move(partStates), state)
+                        : newLayer(run, std::move(partStates), state, lower >= 0 ? &layers_[lower] : nullptr);
         }
     }
     if (layer != nullptr) {
         steps_.push_back({-1, static_cast<int>(layer - layers_.data())});
-    } else if (lower != nullptr) {
-        steps_.push_back({-1, static_cast<int>(lower - layers_.data())});
-        addRun(std::vector<int>(run.begin() + static_cast<std::ptrdiff_t>(lower->partStates.size()), run.end()));
+    } else if (lower >= 0) {
+        steps_.push_back({-1, lower});
+        addRun(above);
     } else {
         for (const int i : run) steps_.push_back({i, -1});
     }
@@ -310,7 +314,7 @@ void FramePlan::addRun(const std::vector<int>& run) {
 const FramePlan::Layer* FramePlan::keptLayer(std::uint64_t state) { return keep([&](const Layer& l) { return l.state == state; }); }
 
 // Last frame's layer of the lower parts of a run, when the run has more above them.
-FramePlan::Layer* FramePlan::keptLowerLayer(const std::vector<std::uint64_t>& partStates) {
+const FramePlan::Layer* FramePlan::keptLowerLayer(const std::vector<std::uint64_t>& partStates) {
     return keep([&](const Layer& l) {
         const std::size_t n = l.partStates.size();
         return n > 0 && n < partStates.size() && std::equal(l.partStates.begin(), l.partStates.end(), partStates.begin());

@@ -71,7 +71,7 @@ private:
 
     void addRun(const std::vector<int>& run);
     const Layer* keptLayer(std::uint64_t state);
-    Layer* keptLowerLayer(const std::vector<std::uint64_t>& partStates);
+    const Layer* keptLowerLayer(const std::vector<std::uint64_t>& partStates);
     template <class Match>
     Layer* keep(const Match& match);
     bool settled(std::uint64_t state);
