@@ -143,6 +143,7 @@ TEST(SceneCompose, MotionsStartedByCompletionsMatchToo) {
 struct Change {
     const char* what;
     std::function<void(Element& card)> apply;
+    std::function<void(Element& card)> before = [](Element&) {};  // ahead of the picture
 };
 
 Element& leaf(Element& card, ElementKind kind) {
@@ -161,6 +162,8 @@ const std::vector<Change> kChanges{
     {"leaf tinted", [](Element& card) { leaf(card, ElementKind::Art).setColorTransform(ColorTransform::tint(0xff2040)); }},
     {"leaf moved", [](Element& card) { leaf(card, ElementKind::Art).setX(30); }},
     {"screen tinted", [](Element& card) { card.parent()->setColorTransform(ColorTransform::tint(0x20a060)); }},
+    {"leaf shown", [](Element& card) { leaf(card, ElementKind::Art).setVisible(true); },
+     [](Element& card) { leaf(card, ElementKind::Art).setVisible(false); }},
     {"leaf removed", [](Element& card) { card.removeChild(&leaf(card, ElementKind::Art)); }},
 };
 
@@ -171,6 +174,7 @@ TEST(SceneCompose, AChangeInsideASlidingScreenShowsInTheNextFrame) {
         for (AppFixture* f : {&composed, &direct}) {
             f->storeProfile(14, 2, 2, 2);
             f->launch();
+            change.before(f->element("app/lookMenu/lookButton1"));
             f->tap("app/appMainMenuMC/lookMainMenuButton");
         }
         prepareTransition(composed.scene(), QTransform::fromScale(kScale, kScale));

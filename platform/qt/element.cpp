@@ -51,20 +51,31 @@ void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inherite
     for (const auto& child : children) child->impl().applyAppearance(ct, multiply);
 }
 
-void ElementImpl::changed() const {
+void ElementImpl::changed() const { countChange(false); }
+
+void ElementImpl::subtreeChanged() const {
+    ++contentRevision;
+    countChange(true);
+}
+
+// The picture of a group that draws all of this apart (a tinting swatch on a sliding
+// palette) shows none of its changes; one that came or went changes every group around it.
+void ElementImpl::countChange(bool everyGroup) const {
     for (const Element* a = parent; a != nullptr; a = a->parent()) {
-        // The picture of a group that draws this art or text apart (a tinting swatch on a
-        // sliding palette) shows none of its changes.
         const ContainerItem* group = a->impl().container;
-        if (pixels != nullptr && group != nullptr && group->flattened() && !group->draws(pixels)) continue;
+        if (!everyGroup && group != nullptr && group->flattened() && drawnApartFrom(*group)) continue;
         ++a->impl().contentRevision;
     }
     scene->impl().frameNeeded();
 }
 
-void ElementImpl::subtreeChanged() const {
-    ++contentRevision;
-    changed();
+// Drawn by itself above the group's picture, and none of its art and texts in it. (What is
+// neither in the picture nor drawn apart was hidden when it was made.)
+bool ElementImpl::drawnApartFrom(const ContainerItem& group) const { return !group.drawsAllOf(*self) && !inPictureOf(group); }
+
+bool ElementImpl::inPictureOf(const ContainerItem& group) const {
+    if (pixels != nullptr && group.draws(pixels)) return true;
+    return std::any_of(children.begin(), children.end(), [&](const auto& c) { return c->impl().inPictureOf(group); });
 }
 
 QRectF ElementImpl::drawnSceneRect() const {

@@ -61,8 +61,11 @@ struct ElementImpl {
     // Something drawn changed: the scene needs a frame, and the groups around it have
     // changed content.
     void changed() const;
-    // What the subtree below draws changed too (its children, their appearance).
+    // What the subtree below draws changed too (its children came or went).
     void subtreeChanged() const;
+    void countChange(bool everyGroup) const;
+    bool drawnApartFrom(const ContainerItem& group) const;
+    bool inPictureOf(const ContainerItem& group) const;
     // What the element draws, in scene units; a container's is its shown children's.
     QRectF drawnSceneRect() const;
 };
