@@ -285,8 +285,7 @@ void FramePlan::addRun(const std::vector<int>& run) {
     std::vector<std::uint64_t> partStates;
     partStates.reserve(run.size());
     for (const int i : run) partStates.push_back(stateOf(parts_[i]));
-    const std::uint64_t state = stateOf(partStates);
-    const Layer* layer = keptLayer(state);
+    const Layer* layer = keptLayer(partStates);
     int lower = -1;  // an index: new layers may follow it into `layers_`
     std::vector<int> above;
     if (layer == nullptr) {
@@ -294,10 +293,10 @@ void FramePlan::addRun(const std::vector<int>& run) {
             lower = static_cast<int>(kept - layers_.data());
             above.assign(run.begin() + static_cast<std::ptrdiff_t>(kept->partStates.size()), run.end());
         }
-        if (settled(state)) {
+        if (settled(stateOf(partStates))) {
             layer = lower >= 0 && fitsIn(above, layers_[lower])
-                        ? extended(layers_[lower], above, std::move(partStates), state)
-                        : newLayer(run, std::move(partStates), state, lower >= 0 ? &layers_[lower] : nullptr);
+                        ? extended(layers_[lower], above, std::move(partStates))
+                        : newLayer(run, std::move(partStates), lower >= 0 ? &layers_[lower] : nullptr);
         }
     }
     if (layer != nullptr) {
@@ -311,7 +310,9 @@ void FramePlan::addRun(const std::vector<int>& run) {
 }
 
 // Last frame's picture of the same parts in the same state.
-const FramePlan::Layer* FramePlan::keptLayer(std::uint64_t state) { return keep([&](const Layer& l) { return l.state == state; }); }
+const FramePlan::Layer* FramePlan::keptLayer(const std::vector<std::uint64_t>& partStates) {
+    return keep([&](const Layer& l) { return l.partStates == partStates; });
+}
 
 // Last frame's layer of the lower parts of a run, when the run has more above them.
 const FramePlan::Layer* FramePlan::keptLowerLayer(const std::vector<std::uint64_t>& partStates) {
@@ -348,11 +349,10 @@ bool FramePlan::fitsIn(const std::vector<int>& parts, const Layer& layer) const 
 
 // The layer with the parts above it painted in: they cost what drawing them into the frame
 // would, once.
-const FramePlan::Layer* FramePlan::extended(Layer& layer, const std::vector<int>& above, std::vector<std::uint64_t> partStates,
-                                            std::uint64_t state) const {
+const FramePlan::Layer* FramePlan::extended(Layer& layer, const std::vector<int>& above,
+                                            std::vector<std::uint64_t> partStates) const {
     QPainter painter(&layer.pixels);
     for (const int i : above) drawPart(painter, parts_[i], QTransform::fromTranslate(-layer.rect.x(), -layer.rect.y()));
-    layer.state = state;
     layer.partStates = std::move(partStates);
     return &layer;
 }
@@ -360,13 +360,13 @@ const FramePlan::Layer* FramePlan::extended(Layer& layer, const std::vector<int>
 // A new picture of the run. One made in the middle of a motion is painted a band at a time
 // over a few frames, so that no frame pays for all of it on top of its own drawing.
 const FramePlan::Layer* FramePlan::newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates,
-                                            std::uint64_t state, const Layer* lower) {
+                                            const Layer* lower) {
     const Painting painting{run, rectOf(run), lower};
-    if (!newLayers_) return continueLayer(painting, std::move(partStates), state);
+    if (!newLayers_) return continueLayer(painting, std::move(partStates));
     QImage image = pixel_buffers::take(painting.rect.size());
     const bool opaque = opensWithOpaqueBase(parts_[run.front()], painting.rect);
     paintRows(painting, image, opaque, 0, painting.rect.height());
-    return &layers_.emplace_back(Layer{state, std::move(partStates), painting.rect,
+    return &layers_.emplace_back(Layer{std::move(partStates), painting.rect,
                                        opaque ? opaquePixmapOf(std::move(image)) : pixmapOf(std::move(image))});
 }
 
@@ -401,13 +401,12 @@ void FramePlan::paintRows(const Painting& painting, QImage& image, bool opaque, 
 }
 
 // The next band of the layer being made; the layer once its last band is painted.
-const FramePlan::Layer* FramePlan::continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates,
-                                                 std::uint64_t state) {
+const FramePlan::Layer* FramePlan::continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates) {
     constexpr int kBands = 3;
-    if (pending_ && pending_->state != state) return nullptr;  // one at a time
+    if (pending_ && pending_->partStates != partStates) return nullptr;  // one at a time
     const int height = painting.rect.height();
     if (!pending_) {
-        pending_ = Pending{state, std::move(partStates), pixel_buffers::take(painting.rect.size()),
+        pending_ = Pending{std::move(partStates), pixel_buffers::take(painting.rect.size()),
                            opensWithOpaqueBase(parts_[painting.run.front()], painting.rect)};
     }
     Pending& p = *pending_;
@@ -419,7 +418,7 @@ const FramePlan::Layer* FramePlan::continueLayer(const Painting& painting, std::
     QPixmap pixels = p.opaque ? opaquePixmapOf(std::move(p.image)) : pixmapOf(std::move(p.image));
     std::vector<std::uint64_t> madeOf = std::move(p.partStates);
     pending_.reset();
-    return &layers_.emplace_back(Layer{state, std::move(madeOf), painting.rect, std::move(pixels)});
+    return &layers_.emplace_back(Layer{std::move(madeOf), painting.rect, std::move(pixels)});
 }
 
 void FramePlan::draw(QPainter* painter) const {

@@ -40,7 +40,6 @@ public:
 
 private:
     struct Layer {
-        std::uint64_t state = 0;
         std::vector<std::uint64_t> partStates;  // of its parts, bottom up
         QRect rect;
         QPixmap pixels;
@@ -52,7 +51,6 @@ private:
 
     // A layer made a band at a time over a few frames, its parts drawn by themselves till then.
     struct Pending {
-        std::uint64_t state = 0;
         std::vector<std::uint64_t> partStates;
         QImage image;
         bool opaque = false;  // opens with an opaque part over all of it
@@ -70,19 +68,17 @@ private:
     };
 
     void addRun(const std::vector<int>& run);
-    const Layer* keptLayer(std::uint64_t state);
+    const Layer* keptLayer(const std::vector<std::uint64_t>& partStates);
     const Layer* keptLowerLayer(const std::vector<std::uint64_t>& partStates);
     template <class Match>
     Layer* keep(const Match& match);
     bool settled(std::uint64_t state);
     bool fitsIn(const std::vector<int>& parts, const Layer& layer) const;
-    const Layer* extended(Layer& layer, const std::vector<int>& above, std::vector<std::uint64_t> partStates,
-                          std::uint64_t state) const;
-    const Layer* newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates, std::uint64_t state,
-                          const Layer* lower);
+    const Layer* extended(Layer& layer, const std::vector<int>& above, std::vector<std::uint64_t> partStates) const;
+    const Layer* newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates, const Layer* lower);
     QRect rectOf(const std::vector<int>& run) const;
     void paintRows(const Painting& painting, QImage& image, bool opaque, int from, int to) const;
-    const Layer* continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates, std::uint64_t state);
+    const Layer* continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates);
 
     std::vector<Part> parts_;
     std::unordered_set<const PixelItem*> used_;  // at a transition's start: the parts planned, or rendered ahead

@@ -18,6 +18,11 @@ bool isUnscaledBlit(const QTransform& device) {
     return device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
 }
 
+// Pixels written straight into a raster painter's, where that is what painting them does.
+bool drawnStraight(QPainter& painter, const QImage& pixels, QPoint at) {
+    return copyOpaqueStraight(painter, pixels, at) || fadeStraight(painter, pixels, at);
+}
+
 }  // namespace
 
 double quantizedScale(const QTransform& device) {
@@ -192,9 +197,8 @@ void PixelItem::blitAt(QPainter* painter, QPoint at, double scale) {
     if (blank_ || drawsFlatStraight(*painter, at)) return;
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
     if (ct_.isIdentity()) {
-        const QImage untinted = untinted_.toImage();
-        if (!copyOpaqueStraight(*painter, untinted, at) && !fadeStraight(*painter, untinted, at)) painter->drawPixmap(at, untinted_);
-    } else if (const QImage& tinted = tintedPixels(); !copyOpaqueStraight(*painter, tinted, at) && !fadeStraight(*painter, tinted, at)) {
+        if (!drawnStraight(*painter, untinted_.toImage(), at)) painter->drawPixmap(at, untinted_);
+    } else if (const QImage& tinted = tintedPixels(); !drawnStraight(*painter, tinted, at)) {
         painter->drawImage(at, tinted);
     }
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
