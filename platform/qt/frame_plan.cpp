@@ -391,7 +391,10 @@ void FramePlan::paintRows(const Painting& painting, QImage& image, bool opaque, 
     auto first = painting.run.begin();
     if (painting.lower != nullptr) {
         const QPoint at = painting.lower->rect.topLeft() - rect.topLeft();
-        if (!copyOpaqueStraight(painter, painting.lower->pixels.toImage(), at)) painter.drawPixmap(at, painting.lower->pixels);
+        const auto target = rasterTargetOf(painter);
+        if (!(target && copyOpaqueStraight(*target, painting.lower->pixels.toImage(), at))) {
+            painter.drawPixmap(at, painting.lower->pixels);
+        }
         first += static_cast<std::ptrdiff_t>(painting.lower->partStates.size());
     }
     const QRect onDevice = band.translated(rect.topLeft());
@@ -429,11 +432,13 @@ void FramePlan::draw(QPainter* painter) const {
     // with no painter state saved and restored around each.
     painter->save();
     painter->setWorldTransform(deviceToPainter);
+    const auto raster = rasterTargetOf(*painter);
+    const RasterTarget* target = raster ? &*raster : nullptr;
     for (const Step& step : steps_) {
         if (step.layer >= 0) {
             const Layer& layer = layers_[step.layer];
             painter->setOpacity(1);
-            if (!copyOpaqueStraight(*painter, layer.pixels.toImage(), layer.rect.topLeft())) {
+            if (target == nullptr || !copyOpaqueStraight(*target, layer.pixels.toImage(), layer.rect.topLeft())) {
                 painter->drawPixmap(layer.rect.topLeft(), layer.pixels);
             }
             continue;
@@ -446,7 +451,7 @@ void FramePlan::draw(QPainter* painter) const {
             continue;
         }
         painter->setOpacity(p.opacity);
-        p.pixels->blitAt(painter, pixels->topLeft(), quantizedScale(p.device));
+        p.pixels->blitAt(painter, target, pixels->topLeft(), quantizedScale(p.device));
     }
     painter->restore();
 }

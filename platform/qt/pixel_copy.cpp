@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/qt/raster_target.h"
-
 namespace lumesca {
 
 namespace {
@@ -34,16 +32,14 @@ void copyRow(uchar* to, const uchar* from, std::size_t bytes) {
 
 }  // namespace
 
-bool copyOpaqueStraight(QPainter& painter, const QImage& pixels, QPoint at) {
+bool copyOpaqueStraight(const RasterTarget& target, const QImage& pixels, QPoint at) {
     if (pixels.depth() != 32 || pixels.hasAlphaChannel()) return false;
-    const auto target = rasterTargetOf(painter);
-    if (!target) return false;
-    const QRect onto = QRect(at, pixels.size()) & target->clip;
+    const QRect onto = QRect(at, pixels.size()) & target.clip;
     if (onto.isEmpty()) return true;
-    uchar* to = target->image->bits() + onto.top() * target->image->bytesPerLine() + onto.left() * 4;
+    uchar* to = target.image->bits() + onto.top() * target.image->bytesPerLine() + onto.left() * 4;
     const uchar* from = pixels.constBits() + (onto.top() - at.y()) * pixels.bytesPerLine() + (onto.left() - at.x()) * 4;
     const auto bytes = static_cast<std::size_t>(onto.width()) * 4;
-    const qsizetype toStride = target->image->bytesPerLine(), fromStride = pixels.bytesPerLine();
+    const qsizetype toStride = target.image->bytesPerLine(), fromStride = pixels.bytesPerLine();
     for (int y = onto.top(); y <= onto.bottom(); ++y) {
         copyRow(to, from, bytes);
         to += toStride;

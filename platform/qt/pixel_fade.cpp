@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/qt/raster_target.h"
 
 namespace lumesca {
 
@@ -67,23 +66,20 @@ __attribute__((target("avx2"))) void fadeOpaqueRow(std::uint32_t* d, const std::
 
 }  // namespace
 
-bool fadeStraight(QPainter& painter, const QImage& pixels, QPoint at) {
+bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, double opacity) {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    const double opacity = painter.opacity();
     const QImage::Format format = pixels.format();
     if (!hasAvx2 || !(opacity < 1) || (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
         return false;
     }
-    const auto target = rasterTargetOf(painter, TargetOpacity::Any);
-    if (!target) return false;
     const int w = static_cast<int>(std::lround(opacity * 127));
-    const QRect onto = QRect(at, pixels.size()) & target->clip;
+    const QRect onto = QRect(at, pixels.size()) & target.clip;
     if (w == 0 || onto.isEmpty()) return true;
     // An opaque destination stays opaque: its rounding may leave one level off in alpha.
-    const std::uint32_t keepOpaque = target->image->format() == QImage::Format_RGB32 ? 0xff000000U : 0;
+    const std::uint32_t keepOpaque = target.image->format() == QImage::Format_RGB32 ? 0xff000000U : 0;
     const bool opaque = format == QImage::Format_RGB32;
     for (int y = onto.top(); y <= onto.bottom(); ++y) {
-        auto* to = reinterpret_cast<std::uint32_t*>(target->image->scanLine(y)) + onto.left();
+        auto* to = reinterpret_cast<std::uint32_t*>(target.image->scanLine(y)) + onto.left();
         const auto* from = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y - at.y())) + (onto.left() - at.x());
         if (opaque) {
             fadeOpaqueRow(to, from, onto.width(), w);

@@ -8,6 +8,7 @@
 #include "platform/qt/pixel_buffers.h"
 #include "platform/qt/pixel_copy.h"
 #include "platform/qt/pixel_fade.h"
+#include "platform/qt/pixel_over.h"
 #include "platform/qt/raster_target.h"
 
 namespace lumesca {
@@ -18,9 +19,11 @@ bool isUnscaledBlit(const QTransform& device) {
     return device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
 }
 
-// Pixels written straight into a raster painter's, where that is what painting them does.
-bool drawnStraight(QPainter& painter, const QImage& pixels, QPoint at) {
-    return copyOpaqueStraight(painter, pixels, at) || fadeStraight(painter, pixels, at);
+// Pixels written straight into a raster target, where that is what painting them at
+// `opacity` does.
+bool drawnStraight(const RasterTarget& target, const QImage& pixels, QPoint at, double opacity) {
+    if (opacity < 1) return fadeStraight(target, pixels, at, opacity);
+    return copyOpaqueStraight(target, pixels, at) || overStraight(target, pixels, at);
 }
 
 }  // namespace
@@ -151,13 +154,11 @@ bool PixelItem::paintsOpaque(const QTransform& device) {
     return opaque_;
 }
 
-// Tinted flat art is filled straight into a raster painter's pixels where it can be: a
+// Tinted flat art is filled straight into a raster target's pixels where it can be: a
 // tint tween then costs neither making its pixels every frame nor reading them back.
-bool PixelItem::drawsFlatStraight(QPainter& painter, QPoint at) {
-    if (ct_.isIdentity() || !*flat_ || multiply_) return false;
-    const auto target = rasterTargetOf(painter);
-    if (!target) return false;
-    drawFlat(**flat_, flatTable_, *target->image, at, target->clip);
+bool PixelItem::drawsFlatStraight(const RasterTarget& target, QPoint at, double opacity) {
+    if (ct_.isIdentity() || !*flat_ || opacity < 1) return false;
+    drawFlat(**flat_, flatTable_, *target.image, at, target.clip);
     return true;
 }
 
@@ -173,7 +174,8 @@ void PixelItem::blit(QPainter* painter) {
         // paint device adds to the world transform (its pixel ratio).
         const QTransform extra = painter->worldTransform().inverted() * device;
         painter->setWorldTransform(extra.inverted());
-        blitAt(painter, pixels->topLeft(), scale);
+        const auto target = rasterTargetOf(*painter);
+        blitAt(painter, target ? &*target : nullptr, pixels->topLeft(), scale);
     } else {
         blitScaled(painter, drawn, scale);
     }
@@ -192,13 +194,18 @@ void PixelItem::blitScaled(QPainter* painter, const QRectF& drawn, double scale)
     }
 }
 
-void PixelItem::blitAt(QPainter* painter, QPoint at, double scale) {
+void PixelItem::blitAt(QPainter* painter, const RasterTarget* target, QPoint at, double scale) {
     readyAt(scale);
-    if (blank_ || drawsFlatStraight(*painter, at)) return;
+    if (blank_) return;
+    if (multiply_) target = nullptr;  // it blends with what lies below, as no straight writer does
+    const double opacity = painter->opacity();
+    if (target != nullptr && drawsFlatStraight(*target, at, opacity)) return;
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
     if (ct_.isIdentity()) {
-        if (!drawnStraight(*painter, untinted_.toImage(), at)) painter->drawPixmap(at, untinted_);
-    } else if (const QImage& tinted = tintedPixels(); !drawnStraight(*painter, tinted, at)) {
+        if (target == nullptr || !drawnStraight(*target, untinted_.toImage(), at, opacity)) {
+            painter->drawPixmap(at, untinted_);
+        }
+    } else if (const QImage& tinted = tintedPixels(); target == nullptr || !drawnStraight(*target, tinted, at, opacity)) {
         painter->drawImage(at, tinted);
     }
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -7,6 +7,7 @@
 
 #include "platform/color_transform.h"
 #include "platform/qt/element_paint.h"
+#include "platform/qt/raster_target.h"
 
 namespace lumesca {
 
@@ -45,8 +46,9 @@ public:
     void blit(QPainter* painter);
     // Draws the pixels at `scale` unscaled with their top left at `at`, through a painter
     // set up for device pixels, at its opacity; it saves and sets no other state, so a frame
-    // of many parts costs little more than their pixels.
-    void blitAt(QPainter* painter, QPoint at, double scale);
+    // of many parts costs little more than their pixels. `target`, if known, is the
+    // painter's raster target: most pixels are written straight into it.
+    void blitAt(QPainter* painter, const RasterTarget* target, QPoint at, double scale);
     // Counts the changes to what it draws.
     std::uint64_t revision() const { return revision_; }
 
@@ -68,8 +70,8 @@ private:
     void fitTinted(const QImage& untinted);
     // The pixels of the present tint (after readyAt).
     const QImage& tintedPixels();
-    // Draws tinted flat art straight into the painter's pixels at `at`, if it can.
-    bool drawsFlatStraight(QPainter& painter, QPoint at);
+    // Draws tinted flat art straight into the target's pixels at `at`, if it can.
+    bool drawsFlatStraight(const RasterTarget& target, QPoint at, double opacity);
 
     std::uint64_t revision_ = 0;
     ColorTransform ct_;

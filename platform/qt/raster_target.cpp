@@ -20,7 +20,7 @@ QRegion clipInDevicePixels(QPainter& painter) {
 
 }  // namespace
 
-std::optional<RasterTarget> rasterTargetOf(QPainter& painter, TargetOpacity opacity) {
+std::optional<RasterTarget> rasterTargetOf(QPainter& painter) {
     QPaintEngine* engine = painter.paintEngine();
     if (engine == nullptr || engine->type() != QPaintEngine::Raster) return std::nullopt;
     auto* image = dynamic_cast<QImage*>(engine->paintDevice());
@@ -30,7 +30,6 @@ std::optional<RasterTarget> rasterTargetOf(QPainter& painter, TargetOpacity opac
         return std::nullopt;
     }
     if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return std::nullopt;
-    if (opacity == TargetOpacity::Full && painter.opacity() < 1) return std::nullopt;
     QRegion clip(image->rect());
     if (!engine->systemClip().isEmpty()) clip &= engine->systemClip();
     if (painter.hasClipping()) clip &= clipInDevicePixels(painter);

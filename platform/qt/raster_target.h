@@ -8,14 +8,14 @@ namespace lumesca {
 
 // The pixels a painter paints on, when writing them directly is the same as painting
 // through it: a raster painter on a 32-bit premultiplied image of its own (a frame, a
-// backing store, a picture), composing source-over at full opacity (or at any, with
-// `TargetOpacity::Any`, for a writer that applies the opacity itself), clipped to one
-// rectangle. `clip` is in the image's pixels and lies within it.
+// backing store, a picture), composing source-over, clipped to one rectangle. `clip` is
+// in the image's pixels and lies within it. Its writers apply the painter's opacity
+// themselves. It holds while the painter's clip and composition mode stay as they are, so
+// a frame of many parts asks for it once.
 struct RasterTarget {
     QImage* image = nullptr;
     QRect clip;
 };
-enum class TargetOpacity { Full, Any };
-std::optional<RasterTarget> rasterTargetOf(QPainter& painter, TargetOpacity opacity = TargetOpacity::Full);
+std::optional<RasterTarget> rasterTargetOf(QPainter& painter);
 
 }  // namespace lumesca

@@ -36,7 +36,9 @@ TEST(PixelCopy, CopiesAsQtBlitsAtEveryOffsetAndClip) {
                 }
                 QPainter painter(&straight);
                 if (clipped) painter.setClipRect(clip);
-                ASSERT_TRUE(copyOpaqueStraight(painter, pixels, at));
+                const auto onto = rasterTargetOf(painter);
+                ASSERT_TRUE(onto.has_value());
+                ASSERT_TRUE(copyOpaqueStraight(*onto, pixels, at));
                 painter.end();
                 EXPECT_EQ(painted, straight);
             }
@@ -49,14 +51,10 @@ TEST(PixelCopy, LeavesToQtWhatACopyWouldGetWrong) {
     frame.fill(Qt::white);
     QImage translucent(8, 8, QImage::Format_ARGB32_Premultiplied);
     translucent.fill(qRgba(0, 0, 0, 0x80));
-    const QImage opaque = stripes(QSize(8, 8));
     QPainter painter(&frame);
-    EXPECT_FALSE(copyOpaqueStraight(painter, translucent, QPoint()));
-    painter.setOpacity(0.5);
-    EXPECT_FALSE(copyOpaqueStraight(painter, opaque, QPoint()));
-    painter.setOpacity(1);
-    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    EXPECT_FALSE(copyOpaqueStraight(painter, opaque, QPoint()));
+    const auto onto = rasterTargetOf(painter);
+    ASSERT_TRUE(onto.has_value());
+    EXPECT_FALSE(copyOpaqueStraight(*onto, translucent, QPoint()));
 }
 
 }  // namespace

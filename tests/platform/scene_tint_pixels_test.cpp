@@ -57,8 +57,8 @@ TEST(SceneTintPixels, OneColourArtTintsAsTheGeneralTransformDoes) {
     }
 }
 
-// Drawn straight into a frame's pixels, flat art looks as its pixels painted there do,
-// also where it hangs over the edge of what may be drawn.
+// Drawn straight into a frame's pixels, flat art lands as its pixels painted there do, to
+// the bit, also where it hangs over the edge of what may be drawn.
 void expectDrawnStraightAsPainted(const QImage& art) {
     const auto flat = flatArt(art);
     ASSERT_TRUE(flat.has_value());
@@ -77,7 +77,7 @@ void expectDrawnStraightAsPainted(const QImage& art) {
             painter.drawImage(30, -5, pixels);
         }
         drawFlat(*flat, colours, straight, QPoint(30, -5), clip);
-        EXPECT_LE(largestDifference(painted, straight), 1) << format;
+        EXPECT_EQ(largestDifference(painted, straight), 0) << format;
     }
 }
 
