@@ -34,17 +34,9 @@ void copyRow(uchar* to, const uchar* from, std::size_t bytes) {
 
 bool copyOpaqueStraight(const RasterTarget& target, const QImage& pixels, QPoint at) {
     if (pixels.depth() != 32 || pixels.hasAlphaChannel()) return false;
-    const QRect onto = QRect(at, pixels.size()) & target.clip;
-    if (onto.isEmpty()) return true;
-    uchar* to = target.image->bits() + onto.top() * target.image->bytesPerLine() + onto.left() * 4;
-    const uchar* from = pixels.constBits() + (onto.top() - at.y()) * pixels.bytesPerLine() + (onto.left() - at.x()) * 4;
-    const auto bytes = static_cast<std::size_t>(onto.width()) * 4;
-    const qsizetype toStride = target.image->bytesPerLine(), fromStride = pixels.bytesPerLine();
-    for (int y = onto.top(); y <= onto.bottom(); ++y) {
-        copyRow(to, from, bytes);
-        to += toStride;
-        from += fromStride;
-    }
+    forEachRowOnto(target, pixels, at, [](std::uint32_t* to, const std::uint32_t* from, int width) {
+        copyRow(reinterpret_cast<uchar*>(to), reinterpret_cast<const uchar*>(from), static_cast<std::size_t>(width) * 4);
+    });
     return true;
 }
 

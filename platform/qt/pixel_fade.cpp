@@ -73,21 +73,18 @@ bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, d
         return false;
     }
     const int w = static_cast<int>(std::lround(opacity * 127));
-    const QRect onto = QRect(at, pixels.size()) & target.clip;
-    if (w == 0 || onto.isEmpty()) return true;
+    if (w == 0) return true;
     // An opaque destination stays opaque: its rounding may leave one level off in alpha.
     const std::uint32_t keepOpaque = target.image->format() == QImage::Format_RGB32 ? 0xff000000U : 0;
     const bool opaque = format == QImage::Format_RGB32;
-    for (int y = onto.top(); y <= onto.bottom(); ++y) {
-        auto* to = reinterpret_cast<std::uint32_t*>(target.image->scanLine(y)) + onto.left();
-        const auto* from = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y - at.y())) + (onto.left() - at.x());
+    forEachRowOnto(target, pixels, at, [&](std::uint32_t* to, const std::uint32_t* from, int width) {
         if (opaque) {
-            fadeOpaqueRow(to, from, onto.width(), w);
+            fadeOpaqueRow(to, from, width, w);
         } else {
-            fadeTranslucentRow(to, from, onto.width(), w);
+            fadeTranslucentRow(to, from, width, w);
         }
-        if (keepOpaque != 0) std::for_each(to, to + onto.width(), [&](std::uint32_t& p) { p |= keepOpaque; });
-    }
+        if (keepOpaque != 0) std::for_each(to, to + width, [&](std::uint32_t& p) { p |= keepOpaque; });
+    });
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lumesca {
@@ -22,14 +23,19 @@ __attribute__((target("avx2"))) __m256i overEight(__m256i s, __m256i d) {
     return _mm256_add_epi8(s, _mm256_or_si256(rb, ag));
 }
 
+// The destination is written 32-byte aligned: stores across cache lines cost more than
+// the few pixels blended one by one to get there.
 __attribute__((target("avx2"))) void overRow(std::uint32_t* d, const std::uint32_t* s, int n) {
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000U));
+    const auto misaligned = static_cast<int>((reinterpret_cast<std::uintptr_t>(d) / 4) % 8);
+    const int lead = std::min(n, (8 - misaligned) % 8);
     int i = 0;
+    for (; i < lead; ++i) d[i] = sourceOver(s[i], d[i]);
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         if (_mm256_testz_si256(sv, sv) != 0) continue;  // clear: the destination stays
         auto* to = reinterpret_cast<__m256i*>(d + i);
-        _mm256_storeu_si256(to, _mm256_testc_si256(sv, alpha) != 0 ? sv : overEight(sv, _mm256_loadu_si256(to)));
+        _mm256_store_si256(to, _mm256_testc_si256(sv, alpha) != 0 ? sv : overEight(sv, _mm256_load_si256(to)));
     }
     for (; i < n; ++i) d[i] = sourceOver(s[i], d[i]);
 }
@@ -39,12 +45,7 @@ __attribute__((target("avx2"))) void overRow(std::uint32_t* d, const std::uint32
 bool overStraight(const RasterTarget& target, const QImage& pixels, QPoint at) {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
     if (!hasAvx2 || pixels.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    const QRect onto = QRect(at, pixels.size()) & target.clip;
-    for (int y = onto.top(); y <= onto.bottom(); ++y) {
-        auto* to = reinterpret_cast<std::uint32_t*>(target.image->scanLine(y)) + onto.left();
-        const auto* from = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y - at.y())) + (onto.left() - at.x());
-        overRow(to, from, onto.width());
-    }
+    forEachRowOnto(target, pixels, at, overRow);
     return true;
 }
 

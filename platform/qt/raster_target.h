@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <cstdint>
 #include <optional>
 
 namespace lumesca {
@@ -17,5 +18,20 @@ struct RasterTarget {
     QRect clip;
 };
 std::optional<RasterTarget> rasterTargetOf(QPainter& painter);
+
+// Calls `row(to, from, width)` for each row of 32-bit `pixels` with their top left at `at`
+// where they land within the target's clip: the pixels there and those to write. By
+// stride: asking the images for each row costs as much as blending a small one.
+template <class Row>
+void forEachRowOnto(const RasterTarget& target, const QImage& pixels, QPoint at, const Row& row) {
+    const QRect onto = QRect(at, pixels.size()) & target.clip;
+    if (onto.isEmpty()) return;
+    const qsizetype toStride = target.image->bytesPerLine(), fromStride = pixels.bytesPerLine();
+    uchar* to = target.image->bits() + onto.top() * toStride + onto.left() * 4;
+    const uchar* from = pixels.constBits() + (onto.top() - at.y()) * fromStride + (onto.left() - at.x()) * 4;
+    for (int y = onto.top(); y <= onto.bottom(); ++y, to += toStride, from += fromStride) {
+        row(reinterpret_cast<std::uint32_t*>(to), reinterpret_cast<const std::uint32_t*>(from), onto.width());
+    }
+}
 
 }  // namespace lumesca
