@@ -61,7 +61,9 @@ void ElementImpl::subtreeChanged() const {
 // The picture of a group that draws all of this apart (a tinting swatch on a sliding
 // palette) shows none of its changes; one that came or went changes every group around it.
 void ElementImpl::countChange(bool everyGroup) const {
+    ++layoutRevision;
     for (const Element* a = parent; a != nullptr; a = a->parent()) {
+        ++a->impl().layoutRevision;
         const ContainerItem* group = a->impl().container;
         if (!everyGroup && group != nullptr && group->flattened() && drawnApartFrom(*group)) continue;
         ++a->impl().contentRevision;
@@ -76,6 +78,22 @@ bool ElementImpl::drawnApartFrom(const ContainerItem& group) const { return !gro
 bool ElementImpl::inPictureOf(const ContainerItem& group) const {
     if (pixels != nullptr && group.draws(pixels)) return true;
     return std::any_of(children.begin(), children.end(), [&](const auto& c) { return c->impl().inPictureOf(group); });
+}
+
+QRectF ElementImpl::subtreeBounds() const {
+    if (boundsAt_ == layoutRevision) return bounds_;
+    QRectF bounds;
+    for (const auto& child : children) {
+        const ElementImpl& c = child->impl();
+        if (!c.visible) continue;
+        const QTransform t = localTransform(*c.item);
+        if (c.pixels != nullptr && c.container == nullptr) bounds |= t.mapRect(c.pixels->drawnRect());
+        if (c.entry != nullptr) bounds |= t.mapRect(c.item->boundingRect());
+        bounds |= t.mapRect(c.subtreeBounds());
+    }
+    bounds_ = bounds;
+    boundsAt_ = layoutRevision;
+    return bounds_;
 }
 
 QRectF ElementImpl::drawnSceneRect() const {

@@ -58,6 +58,13 @@ struct ElementImpl {
     // picture of its subtree holds while this stays.
     mutable std::uint64_t contentRevision = 0;
 
+    // Counts every change in the subtree, those a group's picture draws apart too: where
+    // its parts lie holds while this stays.
+    mutable std::uint64_t layoutRevision = 0;
+    // Where the shown art, texts and entries of the subtree below draw, in the element's
+    // units; kept until the subtree changes.
+    QRectF subtreeBounds() const;
+
     // Something drawn changed: the scene needs a frame, and the groups around it have
     // changed content.
     void changed() const;
@@ -68,6 +75,10 @@ struct ElementImpl {
     bool inPictureOf(const ContainerItem& group) const;
     // What the element draws, in scene units; a container's is its shown children's.
     QRectF drawnSceneRect() const;
+
+private:
+    mutable QRectF bounds_;
+    mutable std::uint64_t boundsAt_ = ~std::uint64_t{0};  // the layoutRevision bounds_ hold for
 };
 
 }  // namespace lumesca

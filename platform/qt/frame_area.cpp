@@ -35,6 +35,10 @@ Animated animatedIn(const TweenEngine& engine) {
         if (tween.property == TweenProperty::Alpha && tween.to > 0) a.fadingIn.insert(e);
     }
     for (const FrameTarget* target : engine.frameTargets()) addFramesOf(*dynamic_cast<const Element*>(target), a);
+    for (const Element* e : a.any) {
+        for (const Element* up = e; up != nullptr && a.holding.insert(up).second; up = up->parent()) {
+        }
+    }
     return a;
 }
 

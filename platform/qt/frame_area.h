@@ -23,6 +23,7 @@ struct Animated {
     std::unordered_set<const Element*> any;
     std::unordered_map<const Element*, double> xTo;  // where X tweens end
     std::unordered_set<const Element*> fadingIn;     // alpha tweens ending above zero
+    std::unordered_set<const Element*> holding;      // those of `any` and their ancestors
 };
 
 Animated animatedIn(const TweenEngine& engine);

@@ -46,6 +46,17 @@ Placing placingOf(const Element& e, Placing above, const Animated& a) {
     return above;
 }
 
+// Whether nothing of a group shows now or before the motion it is in ends: pages of a guide
+// laid out beside the one shown, say, whose parts need no look each frame. One with
+// anything animated inside it may bring that in.
+bool outOfSight(const ElementImpl& d, const Placing& placing, const Animated& a, const FrameArea& area) {
+    if (d.children.empty() || a.holding.contains(d.self)) return false;
+    // Blits land on whole pixels, up to one past the drawn rectangle.
+    const QRect now = placing.toDevice.mapRect(d.subtreeBounds()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect path = now | now.translated(static_cast<int>(placing.dx * area.sceneToDevice.m11()), 0);
+    return !path.intersects(area.shown);
+}
+
 // The drawn parts in stacking order (each above its parent, later siblings above earlier
 // ones) that show now or before their motion ends, and into `used`, if asked, their pixels.
 void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, const Animated& a,
@@ -53,6 +64,7 @@ void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, co
     const ElementImpl& d = e.impl();
     if (!d.visible || (drawnBy != nullptr && drawnBy->drawsAllOf(e))) return;
     placing = placingOf(e, placing, a);
+    if (outOfSight(d, placing, a, area)) return;
     PixelItem* pixels = pixelsOf(d, drawnBy);
     if (pixels != nullptr || d.entry != nullptr) {
         Part p;

@@ -2,6 +2,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
 
@@ -93,6 +97,23 @@ TEST_P(SceneRenderTest, CoveredArtShowsWhenUncovered) {
     scene->root().setAlpha(1);
     top.setVisible(false);
     EXPECT_TRUE(isColor(lowAndTop().first, 0x0000ff)) << "under hidden art";
+}
+
+// A group wholly off the screen is passed over while it stays so: a change deep inside it
+// that brings something into view shows in the next frame.
+TEST_P(SceneRenderTest, ArtBroughtInFromOffTheScreenShows) {
+    const std::vector<std::pair<const char*, std::function<void(Scene&)>>> changes{
+        {"moved", [](Scene& s) { s.require("offside/shelf/stray").setX(-500); }},
+        {"its group moved", [](Scene& s) { s.require("offside/shelf").setX(-500); }},
+        {"shown", [](Scene& s) { s.require("offside/shelf/hidden").setVisible(true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        scene = Scene::load(test::fixture("render.json"));
+        EXPECT_TRUE(isColor(at(render(), 150, 730), 0xffffff));
+        change(*scene);
+        EXPECT_TRUE(isColor(at(render(), 150, 730), 0xff0000));
+    }
 }
 
 TEST_P(SceneRenderTest, TextDrawsInsideItsBox) {
