@@ -35,8 +35,10 @@ Animated animatedIn(const TweenEngine& engine) {
         if (tween.property == TweenProperty::Alpha && tween.to > 0) a.fadingIn.insert(e);
     }
     for (const FrameTarget* target : engine.frameTargets()) addFramesOf(*dynamic_cast<const Element*>(target), a);
+    // A group holding something animated may have it come into view.
     for (const Element* e : a.any) {
-        for (const Element* up = e; up != nullptr && a.holding.insert(up).second; up = up->parent()) {
+        for (const Element* up = e; up != nullptr; up = up->parent()) {
+            if (!a.holding.insert(up).second) break;  // and so are the ones above
         }
     }
     return a;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-
 namespace lumesca {
 
 namespace {
