@@ -4,8 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "platform/qt/pixel_over.h"
-
 namespace lumesca {
 
 namespace {
@@ -145,6 +143,21 @@ void paintFlat(const FlatArt& art, const AlphaTable& table, QImage& to) {
     }
 }
 
+namespace {
+
+// Premultiplied source-over, rounded as Qt's blend rounds it: the source plus what its
+// alpha leaves of the destination.
+QRgb over(QRgb source, QRgb destination) {
+    const uint left = 255 - qAlpha(source);
+    const auto scaled = [left](uint channels) {  // two 8-bit channels 16 bits apart, times left / 255
+        const uint t = channels * left;
+        return ((t + ((t >> 8) & 0x00ff00ff) + 0x00800080) >> 8) & 0x00ff00ff;
+    };
+    return source + (scaled(destination & 0x00ff00ff) | (scaled((destination >> 8) & 0x00ff00ff) << 8));
+}
+
+}  // namespace
+
 void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint at, const QRect& clip) {
     uchar* bits = onto.bits();
     const qsizetype stride = onto.bytesPerLine();
@@ -159,7 +172,7 @@ void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint 
         }
         // Source-over is exact at alpha 0 and 255 too, so the loop has no branches.
         const std::uint8_t* alpha = art.alphas.data() + span.alphas - left;
-        for (int x = from; x < to; ++x) row[x] = sourceOver(table[alpha[x]], row[x]);
+        for (int x = from; x < to; ++x) row[x] = over(table[alpha[x]], row[x]);
     }
 }
 

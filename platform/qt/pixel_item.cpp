@@ -8,7 +8,6 @@
 #include "platform/qt/pixel_buffers.h"
 #include "platform/qt/pixel_copy.h"
 #include "platform/qt/pixel_fade.h"
-#include "platform/qt/pixel_over.h"
 #include "platform/qt/raster_target.h"
 
 namespace lumesca {
@@ -22,8 +21,7 @@ bool isUnscaledBlit(const QTransform& device) {
 // Pixels written straight into a raster target, where that is what painting them at
 // `opacity` does.
 bool drawnStraight(const RasterTarget& target, const QImage& pixels, QPoint at, double opacity) {
-    if (opacity < 1) return fadeStraight(target, pixels, at, opacity);
-    return copyOpaqueStraight(target, pixels, at) || overStraight(target, pixels, at);
+    return opacity < 1 ? fadeStraight(target, pixels, at, opacity) : copyOpaqueStraight(target, pixels, at);
 }
 
 }  // namespace

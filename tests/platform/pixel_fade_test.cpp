@@ -1,0 +1,88 @@
+// Pixels faded straight into a painter's pixels land within a few levels of Qt's own blend
+// at that opacity, for translucent and opaque pixels, at every offset and clip.
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/qt/pixel_fade.h"
+
+namespace lumesca {
+namespace {
+
+// Every alpha, with colours no brighter than it (premultiplied), or opaque; translucent
+// pixels have clear stretches too, which the fade passes over.
+QImage pattern(QSize size, QImage::Format format) {
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const bool opaque = format == QImage::Format_RGB32;
+            int a = opaque ? 255 : (x * 5 + y * 11) % 256;
+            if (!opaque && x >= 8 && x < 24 && y % 3 == 0) a = x < 16 ? 0 : 255;
+            row[x] = qRgba((x * 7) % (a + 1), (y * 13) % (a + 1), ((x ^ y) * 3) % (a + 1), a);
+        }
+    }
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = a.constScanLine(y);
+        const auto* pb = b.constScanLine(y);
+        for (int i = 0; i < a.bytesPerLine(); ++i) largest = std::max(largest, std::abs(pa[i] - pb[i]));
+    }
+    return largest;
+}
+
+TEST(PixelFade, LandsWithinThreeLevelsOfQtsBlend) {
+    for (const QImage::Format source : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        const QImage pixels = pattern(QSize(37, 21), source);  // rows of 4 x 8 pixels and a tail
+        for (const QImage::Format target : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+            const QImage below = pattern(QSize(64, 40), target);
+            for (const double opacity : {0.02, 0.3, 0.5, 0.77, 0.99}) {
+                for (const QPoint at : {QPoint(0, 0), QPoint(3, 5), QPoint(-9, -4), QPoint(50, 30)}) {
+                    for (const bool clipped : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << source << " on " << target << " at " << opacity << " "
+                                                        << at.x() << "," << at.y() << " clipped " << clipped);
+                        QImage byQt = below, straight = below;
+                        const QRect clip(2, 3, 40, 25);
+                        {
+                            QPainter painter(&byQt);
+                            if (clipped) painter.setClipRect(clip);
+                            painter.setOpacity(opacity);
+                            painter.drawImage(at, pixels);
+                        }
+                        QPainter painter(&straight);
+                        if (clipped) painter.setClipRect(clip);
+                        const auto onto = rasterTargetOf(painter);
+                        ASSERT_TRUE(onto.has_value());
+                        if (!fadeStraight(*onto, pixels, at, opacity)) GTEST_SKIP() << "no AVX2 here";
+                        painter.end();
+                        EXPECT_LE(largestDifference(byQt, straight), 3);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PixelFade, LeavesToQtWhatItDoesNotDo) {
+    QImage frame(32, 32, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::white);
+    const QImage translucent = pattern(QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+    const QImage unpremultiplied = translucent.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&frame);
+    const auto onto = rasterTargetOf(painter);
+    ASSERT_TRUE(onto.has_value());
+    EXPECT_FALSE(fadeStraight(*onto, translucent, QPoint(), 1)) << "a fade at full opacity is a plain blend";
+    EXPECT_FALSE(fadeStraight(*onto, unpremultiplied, QPoint(), 0.5));
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    EXPECT_FALSE(rasterTargetOf(painter).has_value());
+}
+
+}  // namespace
+}  // namespace lumesca
