@@ -93,12 +93,13 @@ const QPixmap& PixelItem::untintedAt(double scale) {
 // their size still fits: a tint tween re-tints every frame, and a fresh image each time
 // would cost an allocation.
 void PixelItem::readyAt(double scale) {
-    const QImage untinted = untintedAt(scale).toImage();
+    const QPixmap& pixels = untintedAt(scale);
     if (ct_.isIdentity()) {
         tinted_ = QImage();
         return;
     }
     if (tintedValid_) return;
+    const QImage untinted = pixels.toImage();
     // Looked for on the first tinting only: most art is never tinted.
     if (!flat_) flat_ = flatArt(untinted);
     if (*flat_) {
