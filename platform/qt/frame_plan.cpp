@@ -51,10 +51,11 @@ Placing placingOf(const Element& e, Placing above, const Animated& a) {
 // anything animated inside it may bring that in.
 bool outOfSight(const ElementImpl& d, const Placing& placing, const Animated& a, const FrameArea& area) {
     if (d.children.empty() || a.holding.contains(d.self)) return false;
-    // Blits land on whole pixels, up to one past the drawn rectangle.
-    const QRect now = placing.toDevice.mapRect(d.subtreeBounds()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    const QRect path = now | now.translated(static_cast<int>(placing.dx * area.sceneToDevice.m11()), 0);
-    return !path.intersects(area.shown);
+    // Blits land on whole pixels, rounded, up to a pixel past the drawn rectangle. In
+    // floating point, as a broken scene may put a group past any whole number of pixels.
+    const QRectF now = placing.toDevice.mapRect(d.subtreeBounds()).adjusted(-2, -2, 2, 2);
+    const QRectF path = now | now.translated(placing.dx * area.sceneToDevice.m11(), 0);
+    return !path.intersects(QRectF(area.shown));
 }
 
 // The drawn parts in stacking order (each above its parent, later siblings above earlier
