@@ -61,7 +61,6 @@ void ElementImpl::subtreeChanged() const {
 // The picture of a group that draws all of this apart (a tinting swatch on a sliding
 // palette) shows none of its changes; one that came or went changes every group around it.
 void ElementImpl::countChange(bool everyGroup) const {
-    ++layoutRevision;
     for (const Element* a = parent; a != nullptr; a = a->parent()) {
         ++a->impl().layoutRevision;
         const ContainerItem* group = a->impl().container;

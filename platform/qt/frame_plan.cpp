@@ -50,12 +50,12 @@ Placing placingOf(const Element& e, Placing above, const Animated& a) {
 // laid out beside the one shown, say, whose parts need no look each frame. One with
 // anything animated inside it may bring that in.
 bool outOfSight(const ElementImpl& d, const Placing& placing, const Animated& a, const FrameArea& area) {
-    if (d.children.empty() || a.holding.contains(d.self)) return false;
+    if (d.children.empty()) return false;
     // Blits land on whole pixels, rounded, up to a pixel past the drawn rectangle. In
     // floating point, as a broken scene may put a group past any whole number of pixels.
     const QRectF now = placing.toDevice.mapRect(d.subtreeBounds()).adjusted(-2, -2, 2, 2);
     const QRectF path = now | now.translated(placing.dx * area.sceneToDevice.m11(), 0);
-    return !path.intersects(QRectF(area.shown));
+    return !path.intersects(QRectF(area.shown)) && !a.holding.contains(d.self);
 }
 
 // The drawn parts in stacking order (each above its parent, later siblings above earlier
