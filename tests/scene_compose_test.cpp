@@ -188,5 +188,46 @@ TEST(SceneCompose, AChangeInsideASlidingScreenShowsInTheNextFrame) {
     }
 }
 
+// A swatch the sliding palette's picture re-tints by itself, changed in the middle of the
+// slide: the frames show it all through the slide and past its end.
+struct SwatchChange {
+    const char* what;
+    std::function<void(Scene& scene, Element& swatch)> apply;
+};
+
+const std::vector<SwatchChange> kSwatchChanges{
+    {"tinted on past the slide", [](Scene& scene, Element& s) { scene.tweens().tweenTint(s, ColorTransform::tint(0x30c0a0), 1.2); }},
+    {"tinted at once", [](Scene&, Element& s) { s.setColorTransform(ColorTransform::tint(0x203040)); }},
+    {"hidden", [](Scene&, Element& s) { s.setVisible(false); }},
+    {"moved", [](Scene&, Element& s) { s.setX(s.x() + 30); }},
+    {"multiplied", [](Scene&, Element& s) { s.setBlend(Blend::Multiply); }},
+    {"its screen tinted", [](Scene&, Element& s) { s.parent()->setColorTransform(ColorTransform::tint(0x2060ff, 0.5)); }},
+};
+
+TEST(SceneCompose, ASwatchRetintedInsideTheSlidingPaletteShows) {
+    for (const SwatchChange& change : kSwatchChanges) {
+        SCOPED_TRACE(change.what);
+        AppFixture composed, direct;
+        for (AppFixture* f : {&composed, &direct}) {
+            f->storeProfile(14, 2, 2, 2);
+            f->launch();
+            f->tap("app/appMainMenuMC/lookMainMenuButton");
+            f->advance(0.8);
+            f->tap("app/lookMenu/lookButton1");
+        }
+        prepareTransition(composed.scene(), QTransform::fromScale(kScale, kScale));
+        for (int i = 0; i <= 90; ++i) {
+            if (i == 6) {
+                for (AppFixture* f : {&composed, &direct}) change.apply(f->scene(), f->element("app/makeupPalete/foundation_color"));
+            }
+            if (i % 6 == 0) {
+                SCOPED_TRACE("frame " + std::to_string(i));
+                ASSERT_LE(mismatched(frameOf(composed.scene()), frameOf(direct.scene())), kEdgePixels);
+            }
+            for (AppFixture* f : {&composed, &direct}) f->advance(kFrame);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumesca

@@ -8,6 +8,7 @@
 #include "platform/qt/element_paint.h"
 #include "platform/qt/pixel_buffers.h"
 #include "platform/qt/pixel_item.h"
+#include "platform/qt/raster_target.h"
 
 namespace lumesca {
 
@@ -29,24 +30,57 @@ QRectF subtreeBounds(const ElementImpl& d, const QTransform& toContainer, const 
     return bounds;
 }
 
-// The shown leaves of `leaves` in stacking order (each above its parent, later siblings
-// above earlier ones), as the scene would paint them. Pixels rendered only for the
-// picture (those of leaves not in `held`) go once drawn into it: a screen's leaves are
-// not all held at once beside it.
-void paintSubtree(QPainter& painter, const ElementImpl& d, const Leaves& leaves, const Leaves& held) {
+// What a painting of the subtree draws: the shown leaves of `leaves` that reach `within`.
+struct Painting {
+    const Leaves& leaves;
+    QRectF within;  // in the painter's device pixels
+    // Pixels rendered only for it (those of leaves not in `held`) go once drawn: a screen's
+    // leaves are not all held at once beside it.
+    const Leaves* held = nullptr;
+    const PixelItem* recoloured = nullptr;  // drawn as if its colour transform were `as`
+    ColorTransform as;
+};
+
+// The leaves in stacking order (each above its parent, later siblings above earlier ones),
+// as the scene would paint them.
+void paintSubtree(QPainter& painter, const ElementImpl& d, const Painting& painting) {
     for (const auto& child : d.children) {
         const ElementImpl& c = child->impl();
         if (!c.visible) continue;
         painter.save();
         painter.setTransform(localTransform(*c.item), true);
         painter.setOpacity(painter.opacity() * c.item->opacity());
-        if (c.pixels != nullptr && leaves.contains(c.pixels)) {
-            c.pixels->blit(&painter);
-            if (!held.contains(c.pixels)) c.pixels->releasePixels();
+        // Blits land on whole pixels, up to one past the drawn rectangle.
+        if (c.pixels != nullptr && painting.leaves.contains(c.pixels) &&
+            painter.deviceTransform().mapRect(c.pixels->drawnRect()).adjusted(-1, -1, 1, 1).intersects(painting.within)) {
+            if (c.pixels == painting.recoloured) {
+                c.pixels->blitAs(&painter, painting.as);
+            } else {
+                c.pixels->blit(&painter);
+            }
+            if (painting.held != nullptr && !painting.held->contains(c.pixels)) c.pixels->releasePixels();
         }
-        paintSubtree(painter, c, leaves, held);
+        paintSubtree(painter, c, painting);
         painter.restore();
     }
+}
+
+// A leaf's units to its container's.
+QTransform toContainer(const ElementImpl& leaf, const ElementImpl& container) {
+    QTransform t;
+    for (const ElementImpl* e = &leaf; e != &container && e->parent != nullptr; e = &e->parent->impl()) {
+        t *= localTransform(*e->item);
+    }
+    return t;
+}
+
+ColorTransform solid(double value) {
+    ColorTransform ct;
+    for (int c = 0; c < 3; ++c) {
+        ct.mult[c] = 0;
+        ct.offset[c] = value;
+    }
+    return ct;
 }
 
 const ElementImpl* firstShownChild(const ElementImpl& d) {
@@ -59,6 +93,10 @@ const ElementImpl* firstShownChild(const ElementImpl& d) {
 QTransform localTransform(const QGraphicsItem& item) { return item.transform() * QTransform::fromTranslate(item.x(), item.y()); }
 
 ContainerItem::ContainerItem(const ElementImpl& element) : element_(element) {}
+
+bool ContainerItem::patches(const PixelItem* leaf) const {
+    return std::any_of(content_.patched.begin(), content_.patched.end(), [&](const ElementImpl* e) { return e->pixels == leaf; });
+}
 
 void ContainerItem::flatten(GroupContent content) {
     prepareGeometryChange();
@@ -74,6 +112,7 @@ void ContainerItem::unflatten() {
     prepareGeometryChange();
     flattened_ = false;
     content_ = {};
+    patches_.clear();
     bounds_ = QRectF();
     contentChanged();
 }
@@ -99,6 +138,47 @@ bool ContainerItem::opensWithOpaqueBase(const QTransform& toImage, QSize size) c
            base->art->paintsOpaque(device);
 }
 
+// Each leaf it re-tints, from its part of the picture drawn twice, with the leaf black and
+// white: made before the picture, whose leaves there are then still rendered.
+std::vector<ContainerItem::Patch> ContainerItem::patchesFor(const QTransform& toImage, QSize size, double scale) const {
+    std::vector<Patch> patches;
+    for (const ElementImpl* leaf : content_.patched) {
+        const auto colour = leaf->pixels->flatColourAt(scale);
+        const auto at = leaf->pixels->devicePixels(toContainer(*leaf, element_) * toImage);
+        const QRect rect = at ? *at & QRect(QPoint(0, 0), size) : QRect();
+        if (!colour || rect.isEmpty()) continue;
+        const auto drawn = [&](double value) {
+            QImage part(rect.size(), QImage::Format_ARGB32_Premultiplied);
+            part.fill(Qt::transparent);
+            QPainter painter(&part);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.setTransform(toImage * QTransform::fromTranslate(-rect.x(), -rect.y()));
+            paintSubtree(painter, element_, {content_.inPicture, QRectF(part.rect()), nullptr, leaf->pixels, solid(value)});
+            return part;
+        };
+        const QRgb shown = transformedColor(*colour, leaf->pixels->appearance()).rgb();
+        patches.push_back({leaf, *colour, tintPatchFrom(drawn(0), drawn(255), rect.topLeft()), shown});
+    }
+    return patches;
+}
+
+bool ContainerItem::refresh(QPixmap& pixels, const std::optional<QRect>& visible) {
+    std::vector<std::pair<Patch*, QRgb>> stale;
+    if (pixels.isNull()) return false;
+    for (Patch& patch : patches_) {
+        const QRgb now = transformedColor(patch.colour, patch.leaf->pixels->appearance()).rgb();
+        if (now != patch.shown && (!visible || visible->intersects(patch.pixels.rect))) stale.emplace_back(&patch, now);
+    }
+    if (stale.empty()) return false;
+    writePixels(pixels, [&](QImage& image) {
+        for (auto& [patch, now] : stale) {
+            writeTintPatch(patch->pixels, now, image);
+            patch->shown = now;
+        }
+    });
+    return true;
+}
+
 QPixmap ContainerItem::render(double scale) const {
     Leaves held;
     for (const PixelItem* leaf : content_.inPicture) {
@@ -107,13 +187,14 @@ QPixmap ContainerItem::render(double scale) const {
     const QSize size = pixelSize(bounds_, scale);
     const QTransform toImage = QTransform::fromTranslate(-bounds_.x(), -bounds_.y()) * QTransform::fromScale(scale, scale);
     const bool opaque = opensWithOpaqueBase(toImage, size);
+    patches_ = patchesFor(toImage, size, scale);
     QImage image = pixel_buffers::take(size);
     if (!opaque) image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setTransform(toImage);
-        paintSubtree(painter, element_, content_.inPicture, held);
+        paintSubtree(painter, element_, {content_.inPicture, QRectF(image.rect()), &held, nullptr, {}});
     }
     return opaque ? opaquePixmapOf(std::move(image)) : pixmapOf(std::move(image));
 }

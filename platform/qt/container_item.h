@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "platform/qt/pixel_item.h"
+#include "platform/qt/tint_patch.h"
 
 namespace lumesca {
 
@@ -15,6 +16,8 @@ struct GroupContent {
     std::unordered_set<const PixelItem*> inPicture;
     // The leaves drawn by themselves instead, and the elements on the way down to them.
     std::unordered_set<const Element*> drawnApart;
+    // Leaves of one colour in the picture whose tint tweens re-tint it in place.
+    std::vector<const ElementImpl*> patched;
 };
 
 // An item's own transform within its parent, as Graphics View composes it.
@@ -40,6 +43,10 @@ public:
     bool draws(const PixelItem* leaf) const { return content_.inPicture.contains(leaf); }
     // Whether the picture draws all that shows of `e`, in the subtree.
     bool drawsAllOf(const Element& e) const { return !content_.drawnApart.contains(&e); }
+    // Whether the picture re-tints that leaf itself when its colour changes.
+    bool patches(const PixelItem* leaf) const;
+    // The colour of a leaf it re-tints changed.
+    void leafRecoloured() { drawsOtherwise(); }
     // Whether its bottom-most shown child is opaque art under all the rest through
     // `device` (the container's units to device pixels): blends inside then work on its
     // own pixels alone, as they would in the scene.
@@ -49,15 +56,25 @@ public:
 
 protected:
     QPixmap render(double scale) const override;
+    bool refresh(QPixmap& pixels, const std::optional<QRect>& visible) override;
 
 private:
+    // A leaf it re-tints, and the colour its pixels in the picture show.
+    struct Patch {
+        const ElementImpl* leaf;
+        QColor colour;  // the leaf's own, before its colour transform
+        TintPatch pixels;
+        QRgb shown = 0;
+    };
     bool opensWithOpaqueBase(const QTransform& toImage, QSize size) const;
+    std::vector<Patch> patchesFor(const QTransform& toImage, QSize size, double scale) const;
 
     const ElementImpl& element_;
     bool flattened_ = false;
     GroupContent content_;
     std::uint64_t shownRevision_ = 0;
     QRectF bounds_;  // what the subtree draws, in item units, while flattened
+    mutable std::vector<Patch> patches_;  // made with the picture
 };
 
 }  // namespace lumesca

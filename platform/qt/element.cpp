@@ -31,7 +31,7 @@ std::unique_ptr<Element> ElementImpl::make(std::unique_ptr<ElementImpl> d) {
     return e;
 }
 
-void ElementImpl::refreshAppearance() {
+void ElementImpl::refreshAppearance(bool recolouring) {
     ColorTransform inherited;
     bool multiply = false;
     for (const Element* a = parent; a != nullptr; a = a->parent()) {
@@ -39,7 +39,7 @@ void ElementImpl::refreshAppearance() {
         multiply = multiply || a->blend() == Blend::Multiply;
     }
     applyAppearance(inherited, multiply);
-    changed();
+    countChange(false, recolouring);
 }
 
 void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inheritedMultiply) {
@@ -60,11 +60,19 @@ void ElementImpl::subtreeChanged() const {
 
 // The picture of a group that draws all of this apart (a tinting swatch on a sliding
 // palette) shows none of its changes; one that came or went changes every group around it.
-void ElementImpl::countChange(bool everyGroup) const {
+// A new colour of a leaf the group's picture re-tints by itself changes the picture's
+// pixels, not what it draws.
+void ElementImpl::countChange(bool everyGroup, bool recolouring) const {
     for (const Element* a = parent; a != nullptr; a = a->parent()) {
         ++a->impl().layoutRevision;
-        const ContainerItem* group = a->impl().container;
-        if (!everyGroup && group != nullptr && group->flattened() && drawnApartFrom(*group)) continue;
+        ContainerItem* group = a->impl().container;
+        if (!everyGroup && group != nullptr && group->flattened()) {
+            if (recolouring && group->patches(pixels)) {
+                group->leafRecoloured();
+                continue;
+            }
+            if (drawnApartFrom(*group)) continue;
+        }
         ++a->impl().contentRevision;
     }
     scene->impl().frameNeeded();
@@ -208,7 +216,7 @@ ColorTransform Element::colorTransform() const { return d_->colorTransform; }
 void Element::setColorTransform(const ColorTransform& ct) {
     if (ct == d_->colorTransform) return;
     d_->colorTransform = ct;
-    d_->refreshAppearance();
+    d_->refreshAppearance(true);
 }
 
 Blend Element::blend() const { return d_->blend; }

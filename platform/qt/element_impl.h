@@ -51,7 +51,8 @@ struct ElementImpl {
     static std::unique_ptr<Element> make(std::unique_ptr<ElementImpl> d);
 
     // Hands the colour transform and blend down the subtree, composed with the ancestors'.
-    void refreshAppearance();
+    // `recolouring`: only a colour transform changed.
+    void refreshAppearance(bool recolouring = false);
     void applyAppearance(const ColorTransform& inherited, bool inheritedMultiply);
     // Counts the changes to what the subtree below draws, but not to where the element
     // itself is or how it shows, nor to art and texts its picture draws apart: a group's
@@ -70,7 +71,7 @@ struct ElementImpl {
     void changed() const;
     // What the subtree below draws changed too (its children came or went).
     void subtreeChanged() const;
-    void countChange(bool everyGroup) const;
+    void countChange(bool everyGroup, bool recolouring = false) const;
     bool drawnApartFrom(const ContainerItem& group) const;
     bool inPictureOf(const ContainerItem& group) const;
     // What the element draws, in scene units; a container's is its shown children's.

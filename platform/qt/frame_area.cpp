@@ -15,10 +15,13 @@ namespace {
 // element itself and its other children stay as they are, and are drawn as still parts.
 // The children it changes are drawn part by part, not as moving groups: their frames set
 // values without easing, and a group's picture at part opacity would look different.
-void addFramesOf(const Element& e, Animated& a) {
+void addFramesOf(const Element& e, Animated& a, std::unordered_set<const Element*>& framed) {
     for (const auto& frame : e.impl().frames.list) {
         for (const FrameChange& change : frame) {
-            if (const Element* child = e.child(change.child)) a.any.insert(child);
+            if (const Element* child = e.child(change.child)) {
+                a.any.insert(child);
+                framed.insert(child);
+            }
         }
     }
 }
@@ -27,14 +30,20 @@ void addFramesOf(const Element& e, Animated& a) {
 
 Animated animatedIn(const TweenEngine& engine) {
     Animated a;
+    std::vector<const Element*> tinted;
     for (const auto& tween : engine.tweenedTargets()) {
         const auto* e = dynamic_cast<const Element*>(tween.target);
         a.any.insert(e);
+        if (tween.property == TweenProperty::Tint) tinted.push_back(e);
         if (tween.property != TweenProperty::Tint) a.moving.insert(e);
         if (tween.property == TweenProperty::X) a.xTo[e] = tween.to;
         if (tween.property == TweenProperty::Alpha && tween.to > 0) a.fadingIn.insert(e);
     }
-    for (const FrameTarget* target : engine.frameTargets()) addFramesOf(*dynamic_cast<const Element*>(target), a);
+    std::unordered_set<const Element*> framed;
+    for (const FrameTarget* target : engine.frameTargets()) addFramesOf(*dynamic_cast<const Element*>(target), a, framed);
+    for (const Element* e : tinted) {
+        if (!a.moving.contains(e) && !framed.contains(e)) a.tinting.insert(e);
+    }
     // A group holding something animated may have it come into view.
     for (const Element* e : a.any) {
         for (const Element* up = e; up != nullptr; up = up->parent()) {

@@ -24,6 +24,7 @@ struct Animated {
     std::unordered_map<const Element*, double> xTo;  // where X tweens end
     std::unordered_set<const Element*> fadingIn;     // alpha tweens ending above zero
     std::unordered_set<const Element*> holding;      // those of `any` and their ancestors
+    std::unordered_set<const Element*> tinting;      // those only a tint tween animates
 };
 
 Animated animatedIn(const TweenEngine& engine);

@@ -18,9 +18,11 @@ QTransform deviceTransformOf(const ElementImpl& d, const FrameArea& area) { retu
 
 struct Leaf {
     const ElementImpl* element;
+    QTransform toContainer;
     QRectF rect;     // in the container's units
     double opacity;  // within the container
     bool live;       // animated within the container, or an entry
+    bool tinting;    // art only a tint tween of its own animates
 };
 
 // The drawn leaves of a subtree in stacking order (each above its parent, later siblings
@@ -33,8 +35,9 @@ void leavesOf(const ElementImpl& d, const QTransform& toContainer, double opacit
         const QTransform t = localTransform(*c.item) * toContainer;
         const double o = opacity * c.item->opacity();
         const bool animated = animatedAbove || a.any.contains(c.self);
-        if (c.pixels != nullptr) out.push_back({&c, t.mapRect(c.pixels->drawnRect()), o, animated});
-        if (c.entry != nullptr) out.push_back({&c, t.mapRect(c.item->boundingRect()), o, true});
+        const bool tinting = !animatedAbove && c.art != nullptr && a.tinting.contains(c.self);
+        if (c.pixels != nullptr) out.push_back({&c, t, t.mapRect(c.pixels->drawnRect()), o, animated, tinting});
+        if (c.entry != nullptr) out.push_back({&c, t, t.mapRect(c.item->boundingRect()), o, true, false});
         leavesOf(c, t, o, animated, a, out);
     }
 }
@@ -49,8 +52,17 @@ double slideOf(const ElementImpl& d, const Animated& a) {
     return dx;
 }
 
-// What a moving container draws from one picture: its still leaves, unless one would then
-// land above a leaf drawn live (animated, or an entry) that it overlaps, or, when the
+// Whether the picture can re-tint a tinting leaf in place: art of one colour, blitted
+// unscaled.
+bool patchable(const Leaf& leaf, const QTransform& toDevice) {
+    const QTransform device = leaf.toContainer * toDevice;
+    PixelItem& pixels = *leaf.element->pixels;
+    return leaf.tinting && !pixels.multiplies() && pixels.devicePixels(device) && pixels.flatColourAt(quantizedScale(device));
+}
+
+// What a moving container draws from one picture: its still leaves, and tinting leaves of
+// one colour it re-tints in place, unless one would then land above a leaf drawn live
+// (animated, or an entry) that it overlaps, or, when the
 // container has no opaque base of its own, it multiplies with what lies below. Leaves out
 // of view all through the motion (screens off to the side of one that fades, or that a
 // slide does not bring in) are left out too: they would only make the picture bigger. With
@@ -80,11 +92,13 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
     for (const Leaf& leaf : leaves) {
         const bool underLive = std::any_of(liveAbove.begin(), liveAbove.end(), [&](const QRectF& r) { return r.intersects(leaf.rect); });
         const bool multiplies = leaf.element->pixels != nullptr && leaf.element->pixels->multiplies();
-        bool leftOut;
+        bool leftOut, patched;
         if (drawn != nullptr) {
             leftOut = !drawn->draws(leaf.element->pixels);
+            patched = drawn->patches(leaf.element->pixels);
         } else {
-            const bool drawnLive = leaf.live || underLive || (multiplies && !multiplyHere());
+            patched = !underLive && patchable(leaf, toDevice);
+            const bool drawnLive = (leaf.live && !patched) || underLive || (multiplies && !multiplyHere());
             if (slide != 0 && !drawnLive) strip |= leaf.rect;
             leftOut = drawnLive || outOfView(leaf);
         }
@@ -95,9 +109,12 @@ std::optional<GroupContent> contentOf(const ElementImpl& d, const Animated& a, c
             continue;
         }
         content.inPicture.insert(leaf.element->pixels);
+        if (patched) content.patched.push_back(leaf.element);
         bounds |= leaf.rect;
         state.add(leaf.element);
-        state.add(leaf.element->pixels->revision());
+        // A re-tinted leaf's colour shows without a new picture.
+        state.add(patched ? leaf.element->pixels->shapeRevision() : leaf.element->pixels->revision());
+        state.add(static_cast<std::uint64_t>(patched));
         state.add(leaf.opacity);
         for (const double v : {leaf.rect.x(), leaf.rect.y(), leaf.rect.width(), leaf.rect.height()}) state.add(v);
     }

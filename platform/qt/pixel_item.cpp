@@ -67,6 +67,7 @@ void PixelItem::releasePixels() {
 
 void PixelItem::contentChanged() {
     ++revision_;
+    ++shapeRevision_;
     factsAt_ = 0;
     pixel_buffers::giveBack(std::move(untinted_));
     tinted_ = QImage();
@@ -92,8 +93,9 @@ const QPixmap& PixelItem::untintedAt(double scale) {
 // straight onto a raster target. Other art tints into the pixels of its last tinting when
 // their size still fits: a tint tween re-tints every frame, and a fresh image each time
 // would cost an allocation.
-void PixelItem::readyAt(double scale) {
+void PixelItem::readyAt(double scale, const std::optional<QRect>& visible) {
     const QPixmap& pixels = untintedAt(scale);
+    if (refresh(untinted_, visible)) tintedValid_ = false;
     if (ct_.isIdentity()) {
         tinted_ = QImage();
         return;
@@ -110,6 +112,22 @@ void PixelItem::readyAt(double scale) {
         applyColorTransform(untinted, tinted_, ct_);
     }
     tintedValid_ = true;
+}
+
+std::optional<QColor> PixelItem::flatColourAt(double scale) {
+    const QPixmap& pixels = untintedAt(scale);
+    if (pixels.isNull()) return std::nullopt;
+    if (!flat_) flat_ = flatArt(pixels.toImage());
+    return *flat_ ? std::optional((*flat_)->colour) : std::nullopt;
+}
+
+void PixelItem::blitAs(QPainter* painter, const ColorTransform& ct) {
+    const ColorTransform present = ct_;
+    ct_ = ct;
+    tintedValid_ = false;
+    blit(painter);
+    ct_ = present;
+    tintedValid_ = false;
 }
 
 void PixelItem::fitTinted(const QImage& untinted) {
@@ -129,7 +147,7 @@ const QImage& PixelItem::tintedPixels() {
 
 void PixelItem::prepare(const QTransform& device) {
     const double scale = quantizedScale(device);
-    if (scale > 0 && !drawnRect().isEmpty()) readyAt(scale);
+    if (scale > 0 && !drawnRect().isEmpty()) readyAt(scale, QRect());  // what it shows is brought up to date when drawn
 }
 
 std::optional<QRect> PixelItem::devicePixels(const QTransform& device) const {
@@ -194,7 +212,7 @@ void PixelItem::blitScaled(QPainter* painter, const QRectF& drawn, double scale)
 }
 
 void PixelItem::blitAt(QPainter* painter, const RasterTarget* target, QPoint at, double scale) {
-    readyAt(scale);
+    readyAt(scale, target != nullptr ? std::optional(target->clip.translated(-at)) : std::nullopt);
     if (blank_) return;
     if (multiply_) target = nullptr;  // it blends with what lies below, as no straight writer does
     const double opacity = painter->opacity();

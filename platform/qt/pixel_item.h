@@ -51,6 +51,13 @@ public:
     void blitAt(QPainter* painter, const RasterTarget* target, QPoint at, double scale);
     // Counts the changes to what it draws.
     std::uint64_t revision() const { return revision_; }
+    // Counts the changes to its pixels before its colour transform.
+    std::uint64_t shapeRevision() const { return shapeRevision_; }
+    const ColorTransform& appearance() const { return ct_; }
+    // The colour of its pixels at `scale` before its colour transform, if they are flat art.
+    std::optional<QColor> flatColourAt(double scale);
+    // Draws as blit() does, as if its colour transform were `ct`.
+    void blitAs(QPainter* painter, const ColorTransform& ct);
 
 protected:
     // The untinted pixels at `scale` device pixels per unit, covering drawnRect().
@@ -59,10 +66,16 @@ protected:
     void contentChanged();
     // A frame is needed to show a change.
     void changed();
+    // It draws otherwise, without a change to its pixels.
+    void drawsOtherwise() { ++revision_; }
+    // Brings kept pixels up to date before they are drawn, where `visible` of them (all,
+    // without) is; true if any changed. A group's picture re-tints the leaves it holds.
+    virtual bool refresh(QPixmap& /*pixels*/, const std::optional<QRect>& /*visible*/) { return false; }
 
 private:
-    // Makes the pixels a frame at `scale` blits ready: untinted, and tinted if it is.
-    void readyAt(double scale);
+    // Makes the pixels a frame at `scale` blits ready, where `visible` of them is drawn:
+    // untinted, and tinted if it is.
+    void readyAt(double scale, const std::optional<QRect>& visible = std::nullopt);
     // Draws the pixels at `scale` over `drawn` (item units) through the painter's transform.
     void blitScaled(QPainter* painter, const QRectF& drawn, double scale);
     const QPixmap& untintedAt(double scale);
@@ -74,6 +87,7 @@ private:
     bool drawsFlatStraight(const RasterTarget& target, QPoint at, double opacity);
 
     std::uint64_t revision_ = 0;
+    std::uint64_t shapeRevision_ = 0;
     ColorTransform ct_;
     bool multiply_ = false;
     QPixmap untinted_;

@@ -37,4 +37,18 @@ std::optional<RasterTarget> rasterTargetOf(QPainter& painter) {
     return RasterTarget{image, clip.boundingRect()};
 }
 
+void writePixels(QPixmap& pixmap, const std::function<void(QImage&)>& write) {
+    {
+        QPainter painter(&pixmap);
+        if (const auto target = rasterTargetOf(painter)) {
+            write(*target->image);
+            return;
+        }
+    }
+    const bool opaque = !pixmap.hasAlphaChannel();
+    QImage image = pixmap.toImage().convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    write(image);
+    pixmap = QPixmap::fromImage(std::move(image));
+}
+
 }  // namespace lumesca

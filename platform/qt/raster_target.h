@@ -1,8 +1,10 @@
 #pragma once
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace lumesca {
@@ -18,6 +20,10 @@ struct RasterTarget {
     QRect clip;
 };
 std::optional<RasterTarget> rasterTargetOf(QPainter& painter);
+
+// Calls `write` with the pixels of `pixmap` as a 32-bit image, to change them in place
+// where the platform keeps them as one, or on a copy put back after.
+void writePixels(QPixmap& pixmap, const std::function<void(QImage&)>& write);
 
 // Calls `row(to, from, width)` for each row of 32-bit `pixels` with their top left at `at`
 // where they land within the target's clip: the pixels there and those to write. By
