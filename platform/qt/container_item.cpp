@@ -156,8 +156,8 @@ std::vector<ContainerItem::Patch> ContainerItem::patchesFor(const QTransform& to
             paintSubtree(painter, element_, {content_.inPicture, QRectF(part.rect()), nullptr, leaf->pixels, solid(value)});
             return part;
         };
-        const QRgb shown = transformedColor(*colour, leaf->pixels->appearance()).rgb();
-        patches.push_back({leaf, *colour, tintPatchFrom(drawn(0), drawn(255), rect.topLeft()), shown});
+        const ColorTransform& ct = leaf->pixels->appearance();
+        patches.push_back({leaf, *colour, tintPatchFrom(drawn(0), drawn(255), rect.topLeft()), transformedColor(*colour, ct).rgb(), ct});
     }
     return patches;
 }
@@ -166,8 +166,10 @@ bool ContainerItem::refresh(QPixmap& pixels, const std::optional<QRect>& visible
     std::vector<std::pair<Patch*, QRgb>> stale;
     if (pixels.isNull()) return false;
     for (Patch& patch : patches_) {
-        const QRgb now = transformedColor(patch.colour, patch.leaf->pixels->appearance()).rgb();
-        if (now != patch.shown && (!visible || visible->intersects(patch.pixels.rect))) stale.emplace_back(&patch, now);
+        const ColorTransform& ct = patch.leaf->pixels->appearance();
+        if (ct == patch.shownFor || (visible && !visible->intersects(patch.pixels.rect))) continue;
+        patch.shownFor = ct;
+        if (const QRgb now = transformedColor(patch.colour, ct).rgb(); now != patch.shown) stale.emplace_back(&patch, now);
     }
     if (stale.empty()) return false;
     writePixels(pixels, [&](QImage& image) {

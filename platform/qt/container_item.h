@@ -65,6 +65,7 @@ private:
         QColor colour;  // the leaf's own, before its colour transform
         TintPatch pixels;
         QRgb shown = 0;
+        ColorTransform shownFor;  // the leaf's transform that gave `shown`
     };
     bool opensWithOpaqueBase(const QTransform& toImage, QSize size) const;
     std::vector<Patch> patchesFor(const QTransform& toImage, QSize size, double scale) const;
