@@ -1,6 +1,9 @@
 #pragma once
 #include <QImage>
 #include <QPoint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/raster_target.h"
 
@@ -12,5 +15,21 @@ namespace lumesca {
 // weights have 7 bits, so a channel may land up to 3 levels from where Qt's would. False
 // when it cannot (no AVX2 on this processor, full opacity): Qt then draws.
 bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, double opacity);
+
+// Translucent pixels of one colour all around the rest (a dimming scrim with a card on it):
+// the colour, and per row where the other pixels are.
+struct Surround {
+    QRgb colour = 0;
+    std::vector<std::pair<int, int>> rows;  // [from, to) per row; empty where it is all the colour
+};
+// The surround of 32-bit premultiplied pixels, if most of them are one translucent colour
+// all around the rest.
+std::optional<Surround> surroundOf(const QImage& pixels);
+
+// Draws pixels with a surround at `opacity`, full included, straight into the target, as
+// fadeStraight does: the colour all around needs no reading of the pixels. At full opacity
+// they compose as Qt's blend does, to the bit. False when it cannot (no AVX2).
+bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, const Surround& surround, QPoint at,
+                            double opacity);
 
 }  // namespace lumesca

@@ -20,7 +20,9 @@ bool isUnscaledBlit(const QTransform& device) {
 
 // Pixels written straight into a raster target, where that is what painting them at
 // `opacity` does.
-bool drawnStraight(const RasterTarget& target, const QImage& pixels, QPoint at, double opacity) {
+bool drawnStraight(const RasterTarget& target, const QImage& pixels, const std::optional<Surround>& surround, QPoint at,
+                   double opacity) {
+    if (surround) return drawSurroundedStraight(target, pixels, *surround, at, opacity);
     return opacity < 1 ? fadeStraight(target, pixels, at, opacity) : copyOpaqueStraight(target, pixels, at);
 }
 
@@ -81,6 +83,7 @@ const QPixmap& PixelItem::untintedAt(double scale) {
         untintedScale_ = scale;
         blank_ = lumesca::blank(untinted_);
         opaque_ = !untinted_.isNull() && !untinted_.hasAlphaChannel();
+        surround_ = untinted_.hasAlphaChannel() && !blank_ ? surroundOf(untinted_.toImage()) : std::nullopt;
         factsAt_ = scale;
         flat_.reset();
         tinted_ = QImage();  // flat art's tints write only where its new pixels are
@@ -95,7 +98,10 @@ const QPixmap& PixelItem::untintedAt(double scale) {
 // would cost an allocation.
 void PixelItem::readyAt(double scale, const std::optional<QRect>& visible) {
     const QPixmap& pixels = untintedAt(scale);
-    if (refresh(untinted_, visible)) tintedValid_ = false;
+    if (refresh(untinted_, visible)) {
+        tintedValid_ = false;
+        surround_.reset();  // what was the colour all around may be no more
+    }
     if (ct_.isIdentity()) {
         tinted_ = QImage();
         return;
@@ -219,10 +225,11 @@ void PixelItem::blitAt(QPainter* painter, const RasterTarget* target, QPoint at,
     if (target != nullptr && drawsFlatStraight(*target, at, opacity)) return;
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
     if (ct_.isIdentity()) {
-        if (target == nullptr || !drawnStraight(*target, untinted_.toImage(), at, opacity)) {
+        if (target == nullptr || !drawnStraight(*target, untinted_.toImage(), surround_, at, opacity)) {
             painter->drawPixmap(at, untinted_);
         }
-    } else if (const QImage& tinted = tintedPixels(); target == nullptr || !drawnStraight(*target, tinted, at, opacity)) {
+    } else if (const QImage& tinted = tintedPixels();
+               target == nullptr || !drawnStraight(*target, tinted, std::nullopt, at, opacity)) {
         painter->drawImage(at, tinted);
     }
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -7,6 +7,7 @@
 
 #include "platform/color_transform.h"
 #include "platform/qt/element_paint.h"
+#include "platform/qt/pixel_fade.h"
 #include "platform/qt/raster_target.h"
 
 namespace lumesca {
@@ -96,6 +97,7 @@ private:
     bool blank_ = false;   // all transparent
     bool opaque_ = false;  // all opaque
     double factsAt_ = 0;
+    std::optional<Surround> surround_;  // of the untinted pixels, if they have one
     // The untinted pixels as flat art, if they are; unknown until first tinted.
     std::optional<std::optional<FlatArt>> flat_;
     AlphaTable flatTable_{};  // flat art's colour through the present transform

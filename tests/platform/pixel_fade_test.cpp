@@ -84,5 +84,57 @@ TEST(PixelFade, LeavesToQtWhatItDoesNotDo) {
     EXPECT_FALSE(rasterTargetOf(painter).has_value());
 }
 
+// A scrim of one translucent colour with a card of other pixels on it, some of them clear.
+QImage scrimWithCard(QRgb colour) {
+    QImage image(QSize(90, 70), QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    const QImage card = pattern(QSize(37, 21), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < card.height(); ++y) {
+        for (int x = 0; x < card.width(); ++x) image.setPixel(x + 20, y + 30, card.pixel(x, y));
+    }
+    return image;
+}
+
+// The colour all around is composed without reading it: the same pixels as a fade of all
+// of them, and at full opacity the same as Qt's blend, to the bit.
+TEST(PixelFade, ScrimAroundACardDrawsAsAllItsPixelsWould) {
+    const QImage pixels = scrimWithCard(qPremultiply(qRgba(46, 35, 39, 140)));
+    const auto surround = surroundOf(pixels);
+    ASSERT_TRUE(surround.has_value());
+    for (const QImage::Format target : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        const QImage below = pattern(QSize(120, 100), target);
+        for (const double opacity : {0.3, 0.77, 1.0}) {
+            for (const QPoint at : {QPoint(0, 0), QPoint(13, 9), QPoint(-31, -12), QPoint(70, 60)}) {
+                SCOPED_TRACE(testing::Message() << target << " at " << opacity << " " << at.x() << "," << at.y());
+                QImage expected = below, straight = below;
+                QPainter byQt(&expected);
+                byQt.setClipRect(QRect(2, 3, 100, 80));
+                const auto fadeOnto = rasterTargetOf(byQt);
+                ASSERT_TRUE(fadeOnto.has_value());
+                if (opacity < 1) {
+                    if (!fadeStraight(*fadeOnto, pixels, at, opacity)) GTEST_SKIP() << "no AVX2 here";
+                } else {
+                    byQt.drawImage(at, pixels);
+                }
+                byQt.end();
+                QPainter painter(&straight);
+                painter.setClipRect(QRect(2, 3, 100, 80));
+                const auto onto = rasterTargetOf(painter);
+                ASSERT_TRUE(onto.has_value());
+                if (!drawSurroundedStraight(*onto, pixels, *surround, at, opacity)) GTEST_SKIP() << "no AVX2 here";
+                painter.end();
+                EXPECT_EQ(largestDifference(expected, straight), 0);
+            }
+        }
+    }
+}
+
+TEST(PixelFade, OnlyPixelsMostlyOfOneTranslucentColourHaveASurround) {
+    EXPECT_TRUE(surroundOf(scrimWithCard(qPremultiply(qRgba(46, 35, 39, 140)))).has_value());
+    EXPECT_FALSE(surroundOf(scrimWithCard(qRgba(0, 0, 0, 0))).has_value()) << "clear pixels cost nothing to pass over";
+    EXPECT_FALSE(surroundOf(scrimWithCard(qRgb(46, 35, 39))).has_value()) << "opaque ones are copied";
+    EXPECT_FALSE(surroundOf(pattern(QSize(90, 70), QImage::Format_ARGB32_Premultiplied)).has_value());
+}
+
 }  // namespace
 }  // namespace lumesca
