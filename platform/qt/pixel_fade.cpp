@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "platform/qt/element_paint.h"
+#include <optional>
 
 namespace lumesca {
 
@@ -65,57 +64,41 @@ __attribute__((target("avx2"))) void fadeOpaqueRow(std::uint32_t* d, const std::
     for (; i < n; ++i) d[i] = fadedOver(s[i] | 0xff000000U, d[i], w);
 }
 
-// Source-over at full opacity, rounded as Qt's blend rounds it: per channel the source plus
-// d * (255 - source alpha) / 255 as (t + (t >> 8) + 128) >> 8.
-__attribute__((target("avx2"))) __m256i leftOf(__m256i d, __m256i inverseAlpha) {
-    const __m256i t = _mm256_mullo_epi16(d, inverseAlpha);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(128)), 8);
-}
-
-__attribute__((target("avx2"))) void overRow(std::uint32_t* d, const std::uint32_t* s, int n) {
-    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(static_cast<char>(0xff));
-    // Each pixel's 255 - alpha as the 16-bit weight of its four channels.
-    const __m256i lowAlphas = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
-                                               3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    const __m256i highAlphas = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
-                                                11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+// Every pixel of one colour weighs the same: its weights are worked out once.
+__attribute__((target("avx2"))) void fadeColourRow(std::uint32_t* d, int n, std::uint32_t colour, int w) {
+    const int x = static_cast<int>(colour >> 24) * w + 128;
+    const int word = (127 - ((x + (x >> 8)) >> 8)) | (w << 8);
+    const __m256i weights = _mm256_set1_epi16(static_cast<short>(word));
+    const __m256i s = _mm256_set1_epi32(static_cast<int>(colour));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i inverse = _mm256_sub_epi8(ones, sv);
-        const __m256i low = leftOf(_mm256_unpacklo_epi8(dv, zero), _mm256_shuffle_epi8(inverse, lowAlphas));
-        const __m256i high = leftOf(_mm256_unpackhi_epi8(dv, zero), _mm256_shuffle_epi8(inverse, highAlphas));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(sv, _mm256_packus_epi16(low, high)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), weighted(dv, s, weights, weights));
     }
-    for (; i < n; ++i) d[i] = sourceOver(s[i], d[i]);
+    for (; i < n; ++i) d[i] = fadedOver(colour, d[i], w);
 }
 
-// Writes a stretch of a row, at `from` of the source, composing it at weight `w` of 127,
-// or at full opacity when `w` is 127.
-void composeRow(std::uint32_t* d, const std::uint32_t* s, int n, int w) {
-    if (n <= 0) return;
-    if (w == 127) {
-        overRow(d, s, n);
-    } else {
-        fadeTranslucentRow(d, s, n, w);
-    }
+// The weight of 127 a fade at `opacity` gives the pixels, if it is done here.
+std::optional<int> fadeWeight(double opacity) {
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (!hasAvx2 || !(opacity < 1)) return std::nullopt;
+    return static_cast<int>(std::lround(opacity * 127));
 }
 
-bool worthASurround(const QImage& pixels) { return pixels.width() >= 64 && pixels.height() >= 64; }
+// An opaque destination stays opaque: the fade's rounding may leave one level off in alpha.
+std::uint32_t keptOpaque(const RasterTarget& target) {
+    return target.image->format() == QImage::Format_RGB32 ? 0xff000000U : 0;
+}
 
 }  // namespace
 
 bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, double opacity) {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
     const QImage::Format format = pixels.format();
-    if (!hasAvx2 || !(opacity < 1) || (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
-        return false;
-    }
-    const int w = static_cast<int>(std::lround(opacity * 127));
+    const auto weight = fadeWeight(opacity);
+    if (!weight || (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) return false;
+    const int w = *weight;
     if (w == 0) return true;
-    // An opaque destination stays opaque: its rounding may leave one level off in alpha.
-    const std::uint32_t keepOpaque = target.image->format() == QImage::Format_RGB32 ? 0xff000000U : 0;
+    const std::uint32_t keepOpaque = keptOpaque(target);
     const bool opaque = format == QImage::Format_RGB32;
     forEachRowOnto(target, pixels, at, [&](std::uint32_t* to, const std::uint32_t* from, int width) {
         if (opaque) {
@@ -129,7 +112,10 @@ bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, d
 }
 
 std::optional<Surround> surroundOf(const QImage& pixels) {
-    if (!worthASurround(pixels) || pixels.format() != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
+    // Small art costs little to fade either way.
+    if (pixels.width() < 64 || pixels.height() < 64 || pixels.format() != QImage::Format_ARGB32_Premultiplied) {
+        return std::nullopt;
+    }
     const int width = pixels.width(), height = pixels.height();
     Surround surround{reinterpret_cast<const QRgb*>(pixels.constScanLine(0))[0], {}};
     const int alpha = qAlpha(surround.colour);
@@ -149,15 +135,12 @@ std::optional<Surround> surroundOf(const QImage& pixels) {
 
 bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, const Surround& surround, QPoint at,
                             double opacity) {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (!hasAvx2 || pixels.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    const int w = opacity >= 1 ? 127 : static_cast<int>(std::lround(opacity * 127));
-    if (w == 0) return true;
+    const auto weight = fadeWeight(opacity);
+    if (!weight || pixels.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const int w = *weight;
     const QRect onto = QRect(at, pixels.size()) & target.clip;
-    if (onto.isEmpty()) return true;
-    // The colour as a row of its own, read from the cache rather than from the pixels.
-    const std::vector<std::uint32_t> colour(static_cast<std::size_t>(onto.width()), surround.colour);
-    const std::uint32_t keepOpaque = target.image->format() == QImage::Format_RGB32 && w < 127 ? 0xff000000U : 0;
+    if (w == 0 || onto.isEmpty()) return true;
+    const std::uint32_t keepOpaque = keptOpaque(target);
     const int left = onto.left() - at.x(), right = left + onto.width();
     const qsizetype toStride = target.image->bytesPerLine(), fromStride = pixels.bytesPerLine();
     uchar* toRow = target.image->bits() + onto.top() * toStride;
@@ -168,9 +151,9 @@ bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, co
         const auto* from = reinterpret_cast<const std::uint32_t*>(fromRow);
         const auto [inFrom, inTo] = surround.rows[static_cast<std::size_t>(y - at.y())];
         const int a = std::clamp(inFrom, left, right), b = std::clamp(inTo, a, right);
-        composeRow(to + left, colour.data(), a - left, w);
-        composeRow(to + a, from + a, b - a, w);
-        composeRow(to + b, colour.data(), right - b, w);
+        fadeColourRow(to + left, a - left, surround.colour, w);
+        fadeTranslucentRow(to + a, from + a, b - a, w);
+        fadeColourRow(to + b, right - b, surround.colour, w);
         if (keepOpaque != 0) std::for_each(to + left, to + right, [&](std::uint32_t& p) { p |= keepOpaque; });
     }
     return true;

@@ -26,9 +26,9 @@ struct Surround {
 // all around the rest.
 std::optional<Surround> surroundOf(const QImage& pixels);
 
-// Draws pixels with a surround at `opacity`, full included, straight into the target, as
-// fadeStraight does: the colour all around needs no reading of the pixels. At full opacity
-// they compose as Qt's blend does, to the bit. False when it cannot (no AVX2).
+// Draws pixels with a surround at `opacity` straight into the target, as fadeStraight does
+// to the bit, in about half the time where the colour is: it weighs the same everywhere.
+// False when it cannot (no AVX2, full opacity): Qt then draws.
 bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, const Surround& surround, QPoint at,
                             double opacity);
 
