@@ -285,8 +285,9 @@ void FramePlan::layOut(const std::vector<int>& gapOf) {
 }
 
 // The still parts of a gap: from one layer where it can, else each by itself. When parts
-// come to rest above those of a layer kept from the last frame (staggered tweens ending,
-// one after another), that layer stays and they are drawn over it. Once they have stayed
+// come to rest above those of a layer kept from the last frame, or among them where none of
+// them above covers them (staggered tweens ending, one after another), that layer stays
+// and they are drawn over it. Once they have stayed
 // as they are for a while, they are painted into it, where they fit in it: the picture
 // below is made neither again nor part by part.
 void FramePlan::addRun(const std::vector<int>& run) {
@@ -302,14 +303,13 @@ void FramePlan::addRun(const std::vector<int>& run) {
     int lower = -1;  // an index: new layers may follow it into `layers_`
     std::vector<int> above;
     if (layer == nullptr) {
-        if (const Layer* kept = newLayers_ ? nullptr : keptLowerLayer(partStates)) {
+        if (const Layer* kept = newLayers_ ? nullptr : keptLayerUnder(run, partStates, above)) {
             lower = static_cast<int>(kept - layers_.data());
-            above.assign(run.begin() + static_cast<std::ptrdiff_t>(kept->partStates.size()), run.end());
         }
         if (settled(stateOf(partStates))) {
             layer = lower >= 0 && fitsIn(above, layers_[lower])
                         ? extended(layers_[lower], above, std::move(partStates))
-                        : newLayer(run, std::move(partStates), lower >= 0 ? &layers_[lower] : nullptr);
+                        : newLayer(run, std::move(partStates), lower >= 0 ? &layers_[lower] : nullptr, above);
         }
     }
     if (layer != nullptr) {
@@ -327,12 +327,33 @@ const FramePlan::Layer* FramePlan::keptLayer(const std::vector<std::uint64_t>& p
     return keep([&](const Layer& l) { return l.partStates == partStates; });
 }
 
-// Last frame's layer of the lower parts of a run, when the run has more above them.
-const FramePlan::Layer* FramePlan::keptLowerLayer(const std::vector<std::uint64_t>& partStates) {
-    return keep([&](const Layer& l) {
-        const std::size_t n = l.partStates.size();
-        return n > 0 && n < partStates.size() && std::equal(l.partStates.begin(), l.partStates.end(), partStates.begin());
-    });
+// Last frame's layer of some of the parts of a run, when the others show over it as they
+// would in their place; `above` gets those, bottom up.
+const FramePlan::Layer* FramePlan::keptLayerUnder(const std::vector<int>& run, const std::vector<std::uint64_t>& partStates,
+                                                  std::vector<int>& above) {
+    return keep([&](const Layer& l) { return showsUnder(l, run, partStates, above); });
+}
+
+// Whether the layer's parts are some of the run's, in order, and no part of it lies above
+// one of the others that it overlaps.
+bool FramePlan::showsUnder(const Layer& layer, const std::vector<int>& run, const std::vector<std::uint64_t>& partStates,
+                           std::vector<int>& above) const {
+    const std::size_t n = layer.partStates.size();
+    if (n == 0 || n >= partStates.size()) return false;
+    above.clear();
+    std::size_t matched = 0;
+    QRegion others;  // of the parts not in the layer, so far from the bottom
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        const QRect& rect = parts_[static_cast<std::size_t>(run[k])].rect;
+        if (matched < n && partStates[k] == layer.partStates[matched]) {
+            if (others.intersects(rect)) return false;
+            ++matched;
+        } else {
+            above.push_back(run[k]);
+            others += rect;
+        }
+    }
+    return matched == n;
 }
 
 template <class Match>
@@ -373,8 +394,8 @@ const FramePlan::Layer* FramePlan::extended(Layer& layer, const std::vector<int>
 // A new picture of the run. One made in the middle of a motion is painted a band at a time
 // over a few frames, so that no frame pays for all of it on top of its own drawing.
 const FramePlan::Layer* FramePlan::newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates,
-                                            const Layer* lower) {
-    const Painting painting{run, rectOf(run), lower};
+                                            const Layer* lower, const std::vector<int>& above) {
+    const Painting painting{run, rectOf(run), lower, &above};
     if (!newLayers_) return continueLayer(painting, std::move(partStates));
     QImage image = pixel_buffers::take(painting.rect.size());
     const bool opaque = opensWithOpaqueBase(parts_[run.front()], painting.rect);
@@ -401,18 +422,18 @@ void FramePlan::paintRows(const Painting& painting, QImage& image, bool opaque, 
         painter.fillRect(band, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    auto first = painting.run.begin();
+    const std::vector<int>* parts = &painting.run;
     if (painting.lower != nullptr) {
         const QPoint at = painting.lower->rect.topLeft() - rect.topLeft();
         const auto target = rasterTargetOf(painter);
         if (!(target && copyOpaqueStraight(*target, painting.lower->pixels.toImage(), at))) {
             painter.drawPixmap(at, painting.lower->pixels);
         }
-        first += static_cast<std::ptrdiff_t>(painting.lower->partStates.size());
+        parts = painting.above;
     }
     const QRect onDevice = band.translated(rect.topLeft());
-    for (auto i = first; i != painting.run.end(); ++i) {
-        if (parts_[*i].rect.intersects(onDevice)) drawPart(painter, parts_[*i], QTransform::fromTranslate(-rect.x(), -rect.y()));
+    for (const int i : *parts) {
+        if (parts_[i].rect.intersects(onDevice)) drawPart(painter, parts_[i], QTransform::fromTranslate(-rect.x(), -rect.y()));
     }
 }
 

@@ -60,22 +60,28 @@ private:
 
     void layOut(const std::vector<int>& gapOf);
     void releaseUnused(const Element& root, bool keepPictured) const;
-    // A layer being painted: of `run` over `rect`, from the kept layer of its lower parts if any.
+    // A layer being painted: of `run` over `rect`, or from the kept layer of some of its
+    // parts, with the others (`above`) painted over it.
     struct Painting {
         const std::vector<int>& run;
         QRect rect;
         const Layer* lower = nullptr;
+        const std::vector<int>* above = nullptr;
     };
 
     void addRun(const std::vector<int>& run);
     const Layer* keptLayer(const std::vector<std::uint64_t>& partStates);
-    const Layer* keptLowerLayer(const std::vector<std::uint64_t>& partStates);
+    const Layer* keptLayerUnder(const std::vector<int>& run, const std::vector<std::uint64_t>& partStates,
+                                std::vector<int>& above);
+    bool showsUnder(const Layer& layer, const std::vector<int>& run, const std::vector<std::uint64_t>& partStates,
+                    std::vector<int>& above) const;
     template <class Match>
     Layer* keep(const Match& match);
     bool settled(std::uint64_t state);
     bool fitsIn(const std::vector<int>& parts, const Layer& layer) const;
     const Layer* extended(Layer& layer, const std::vector<int>& above, std::vector<std::uint64_t> partStates) const;
-    const Layer* newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates, const Layer* lower);
+    const Layer* newLayer(const std::vector<int>& run, std::vector<std::uint64_t> partStates, const Layer* lower,
+                          const std::vector<int>& above);
     QRect rectOf(const std::vector<int>& run) const;
     void paintRows(const Painting& painting, QImage& image, bool opaque, int from, int to) const;
     const Layer* continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates);
