@@ -143,11 +143,7 @@ void paintFlat(const FlatArt& art, const AlphaTable& table, QImage& to) {
     }
 }
 
-namespace {
-
-// Premultiplied source-over, rounded as Qt's blend rounds it: the source plus what its
-// alpha leaves of the destination.
-QRgb over(QRgb source, QRgb destination) {
+QRgb sourceOver(QRgb source, QRgb destination) {
     const uint left = 255 - qAlpha(source);
     const auto scaled = [left](uint channels) {  // two 8-bit channels 16 bits apart, times left / 255
         const uint t = channels * left;
@@ -155,8 +151,6 @@ QRgb over(QRgb source, QRgb destination) {
     };
     return source + (scaled(destination & 0x00ff00ff) | (scaled((destination >> 8) & 0x00ff00ff) << 8));
 }
-
-}  // namespace
 
 void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint at, const QRect& clip) {
     uchar* bits = onto.bits();
@@ -172,7 +166,7 @@ void drawFlat(const FlatArt& art, const AlphaTable& table, QImage& onto, QPoint 
         }
         // Source-over is exact at alpha 0 and 255 too, so the loop has no branches.
         const std::uint8_t* alpha = art.alphas.data() + span.alphas - left;
-        for (int x = from; x < to; ++x) row[x] = over(table[alpha[x]], row[x]);
+        for (int x = from; x < to; ++x) row[x] = sourceOver(table[alpha[x]], row[x]);
     }
 }
 

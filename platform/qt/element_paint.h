@@ -45,6 +45,10 @@ AlphaTable tintedFlatColour(const FlatArt& art, const ColorTransform& ct);
 // fresh transparent image, or an earlier tinting of the same art).
 void paintFlat(const FlatArt& art, const AlphaTable& table, QImage& to);
 
+// Premultiplied source-over, rounded as Qt's blend rounds it: the source plus what its
+// alpha leaves of the destination.
+QRgb sourceOver(QRgb source, QRgb destination);
+
 // Flat art in the colours of `table` composed source-over onto 32-bit premultiplied
 // pixels, its top-left at `at`, within `clip`: a fill where it is opaque, a blend on its
 // edges. The same as painting its pixels there, without making them first.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/qt/element_paint.h"
+
 namespace lumesca {
 
 namespace {
@@ -78,12 +80,54 @@ __attribute__((target("avx2"))) void fadeColourRow(std::uint32_t* d, int n, std:
     for (; i < n; ++i) d[i] = fadedOver(colour, d[i], w);
 }
 
-// The weight of 127 a fade at `opacity` gives the pixels, if it is done here.
-std::optional<int> fadeWeight(double opacity) {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (!hasAvx2 || !(opacity < 1)) return std::nullopt;
-    return static_cast<int>(std::lround(opacity * 127));
+// Source-over at full opacity, rounded as Qt's blend rounds it: per channel the source plus
+// d * (255 - its alpha) as t = d * (255 - alpha), (t + (t >> 8) + 128) >> 8.
+__attribute__((target("avx2"))) __m256i leftOf(__m256i d, __m256i inverseAlpha) {
+    const __m256i t = _mm256_mullo_epi16(d, inverseAlpha);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(128)), 8);
 }
+
+__attribute__((target("avx2"))) void overRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(static_cast<char>(0xff));
+    // Each pixel's 255 - alpha as the 16-bit weight of its four channels.
+    const __m256i lowAlphas = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
+                                               3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i highAlphas = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+                                                11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i inverse = _mm256_sub_epi8(ones, sv);
+        const __m256i low = leftOf(_mm256_unpacklo_epi8(dv, zero), _mm256_shuffle_epi8(inverse, lowAlphas));
+        const __m256i high = leftOf(_mm256_unpackhi_epi8(dv, zero), _mm256_shuffle_epi8(inverse, highAlphas));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(sv, _mm256_packus_epi16(low, high)));
+    }
+    for (; i < n; ++i) d[i] = sourceOver(s[i], d[i]);
+}
+
+// One colour leaves the same share of every destination pixel: a third less work than Qt's
+// blend of its pixels, and no reading of them.
+__attribute__((target("avx2"))) void overColourRow(std::uint32_t* d, int n, std::uint32_t colour) {
+    const __m256i zero = _mm256_setzero_si256(), c = _mm256_set1_epi32(static_cast<int>(colour));
+    const __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - (colour >> 24)));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i low = leftOf(_mm256_unpacklo_epi8(dv, zero), inverse);
+        const __m256i high = leftOf(_mm256_unpackhi_epi8(dv, zero), inverse);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(c, _mm256_packus_epi16(low, high)));
+    }
+    for (; i < n; ++i) d[i] = sourceOver(colour, d[i]);
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The weight of 127 a fade at `opacity` gives the pixels.
+int fadeWeight(double opacity) { return static_cast<int>(std::lround(opacity * 127)); }
 
 // An opaque destination stays opaque: the fade's rounding may leave one level off in alpha.
 std::uint32_t keptOpaque(const RasterTarget& target) {
@@ -94,9 +138,10 @@ std::uint32_t keptOpaque(const RasterTarget& target) {
 
 bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, double opacity) {
     const QImage::Format format = pixels.format();
-    const auto weight = fadeWeight(opacity);
-    if (!weight || (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) return false;
-    const int w = *weight;
+    if (!hasAvx2() || !(opacity < 1) || (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
+        return false;
+    }
+    const int w = fadeWeight(opacity);
     if (w == 0) return true;
     const std::uint32_t keepOpaque = keptOpaque(target);
     const bool opaque = format == QImage::Format_RGB32;
@@ -135,12 +180,12 @@ std::optional<Surround> surroundOf(const QImage& pixels) {
 
 bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, const Surround& surround, QPoint at,
                             double opacity) {
-    const auto weight = fadeWeight(opacity);
-    if (!weight || pixels.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    const int w = *weight;
+    if (!hasAvx2() || pixels.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const bool full = opacity >= 1;
+    const int w = full ? 127 : fadeWeight(opacity);
     const QRect onto = QRect(at, pixels.size()) & target.clip;
     if (w == 0 || onto.isEmpty()) return true;
-    const std::uint32_t keepOpaque = keptOpaque(target);
+    const std::uint32_t keepOpaque = full ? 0 : keptOpaque(target);  // exact source-over keeps it
     const int left = onto.left() - at.x(), right = left + onto.width();
     const qsizetype toStride = target.image->bytesPerLine(), fromStride = pixels.bytesPerLine();
     uchar* toRow = target.image->bits() + onto.top() * toStride;
@@ -151,9 +196,15 @@ bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, co
         const auto* from = reinterpret_cast<const std::uint32_t*>(fromRow);
         const auto [inFrom, inTo] = surround.rows[static_cast<std::size_t>(y - at.y())];
         const int a = std::clamp(inFrom, left, right), b = std::clamp(inTo, a, right);
-        fadeColourRow(to + left, a - left, surround.colour, w);
-        fadeTranslucentRow(to + a, from + a, b - a, w);
-        fadeColourRow(to + b, right - b, surround.colour, w);
+        if (full) {
+            overColourRow(to + left, a - left, surround.colour);
+            overRow(to + a, from + a, b - a);
+            overColourRow(to + b, right - b, surround.colour);
+        } else {
+            fadeColourRow(to + left, a - left, surround.colour, w);
+            fadeTranslucentRow(to + a, from + a, b - a, w);
+            fadeColourRow(to + b, right - b, surround.colour, w);
+        }
         if (keepOpaque != 0) std::for_each(to + left, to + right, [&](std::uint32_t& p) { p |= keepOpaque; });
     }
     return true;

@@ -26,9 +26,10 @@ struct Surround {
 // all around the rest.
 std::optional<Surround> surroundOf(const QImage& pixels);
 
-// Draws pixels with a surround at `opacity` straight into the target, as fadeStraight does
-// to the bit, in about half the time where the colour is: it weighs the same everywhere.
-// False when it cannot (no AVX2, full opacity): Qt then draws.
+// Draws pixels with a surround at `opacity` straight into the target: below full opacity as
+// fadeStraight does, to the bit, in about half the time where the colour is, since it
+// weighs the same everywhere; at full opacity as Qt's blend does, to the bit, a third
+// faster there. False when it cannot (no AVX2).
 bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, const Surround& surround, QPoint at,
                             double opacity);
 

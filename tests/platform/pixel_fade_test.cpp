@@ -95,15 +95,15 @@ QImage scrimWithCard(QRgb colour) {
     return image;
 }
 
-// The colour all around weighs the same in every pixel: the same pixels as a fade of all of
-// them, to the bit. At full opacity Qt blends.
-TEST(PixelFade, ScrimAroundACardFadesAsAllItsPixelsWould) {
+// The colour all around is composed by itself: below full opacity the same pixels as a
+// fade of all of them, at full opacity the same as Qt's blend, to the bit.
+TEST(PixelFade, ScrimAroundACardDrawsAsAllItsPixelsWould) {
     const QImage pixels = scrimWithCard(qPremultiply(qRgba(46, 35, 39, 140)));
     const auto surround = surroundOf(pixels);
     ASSERT_TRUE(surround.has_value());
     for (const QImage::Format target : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
         const QImage below = pattern(QSize(120, 100), target);
-        for (const double opacity : {0.02, 0.3, 0.77, 0.99}) {
+        for (const double opacity : {0.02, 0.3, 0.77, 0.99, 1.0}) {
             for (const QPoint at : {QPoint(0, 0), QPoint(13, 9), QPoint(-31, -12), QPoint(70, 60)}) {
                 SCOPED_TRACE(testing::Message() << target << " at " << opacity << " " << at.x() << "," << at.y());
                 QImage whole = below, surrounded = below;
@@ -112,16 +112,19 @@ TEST(PixelFade, ScrimAroundACardFadesAsAllItsPixelsWould) {
                     painter.setClipRect(QRect(2, 3, 100, 80));
                     const auto onto = rasterTargetOf(painter);
                     ASSERT_TRUE(onto.has_value());
-                    const bool drawn = image == &whole ? fadeStraight(*onto, pixels, at, opacity)
-                                                       : drawSurroundedStraight(*onto, pixels, *surround, at, opacity);
+                    bool drawn = true;
+                    if (image == &surrounded) {
+                        drawn = drawSurroundedStraight(*onto, pixels, *surround, at, opacity);
+                    } else if (opacity < 1) {
+                        drawn = fadeStraight(*onto, pixels, at, opacity);
+                    } else {
+                        painter.drawImage(at, pixels);
+                    }
                     if (!drawn) GTEST_SKIP() << "no AVX2 here";
                 }
                 EXPECT_EQ(largestDifference(whole, surrounded), 0);
             }
         }
-        QImage frame = below;
-        QPainter painter(&frame);
-        EXPECT_FALSE(drawSurroundedStraight(*rasterTargetOf(painter), pixels, *surround, QPoint(), 1));
     }
 }
 
