@@ -55,9 +55,10 @@ double slideOf(const ElementImpl& d, const Animated& a) {
 // Whether the picture can re-tint a tinting leaf in place: art of one colour, blitted
 // unscaled.
 bool patchable(const Leaf& leaf, const QTransform& toDevice) {
+    if (!leaf.tinting) return false;  // entries, with no pixels, among them
     const QTransform device = leaf.toContainer * toDevice;
     PixelItem& pixels = *leaf.element->pixels;
-    return leaf.tinting && !pixels.multiplies() && pixels.devicePixels(device) && pixels.flatColourAt(quantizedScale(device));
+    return !pixels.multiplies() && pixels.devicePixels(device) && pixels.flatColourAt(quantizedScale(device));
 }
 
 // What a moving container draws from one picture: its still leaves, and tinting leaves of
