@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/qt/element_paint.h"
+#include "tests/support/pixels.h"
 
 namespace lumesca {
 namespace {
@@ -26,18 +27,6 @@ QImage disc(QRgb colour, int size = 40, double hole = 0) {
     return image;
 }
 
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
-
 TEST(SceneTintPixels, OneColourArtTintsAsTheGeneralTransformDoes) {
     for (const double hole : {0.0, 9.0}) {
         SCOPED_TRACE(hole);
@@ -52,7 +41,7 @@ TEST(SceneTintPixels, OneColourArtTintsAsTheGeneralTransformDoes) {
             QImage general(art.size(), art.format());
             applyColorTransform(art, general, ct);
             paintFlat(*flat, tintedFlatColour(*flat, ct), shortcut);
-            EXPECT_LE(largestDifference(general, shortcut), 2);
+            EXPECT_LE(test::largestChannelDifference(general, shortcut), 2);
         }
     }
 }
@@ -77,7 +66,7 @@ void expectDrawnStraightAsPainted(const QImage& art) {
             painter.drawImage(30, -5, pixels);
         }
         drawFlat(*flat, colours, straight, QPoint(30, -5), clip);
-        EXPECT_EQ(largestDifference(painted, straight), 0) << format;
+        EXPECT_EQ(test::largestChannelDifference(painted, straight), 0) << format;
     }
 }
 

@@ -5,10 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "platform/qt/tint_patch.h"
+#include "tests/support/pixels.h"
 
 namespace lumesca {
 namespace {
@@ -32,19 +30,6 @@ QImage drawn(QRgb colour) {
     return image;
 }
 
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)}) {
-                largest = std::max(largest, std::abs(d));
-            }
-        }
-    }
-    return largest;
-}
-
 TEST(TintPatch, RewritesThePixelsAsDrawingThemInTheNewColourWould) {
     const QPoint at(5, 3);
     QImage picture(kSize + QSize(12, 9), QImage::Format_ARGB32_Premultiplied);
@@ -56,7 +41,7 @@ TEST(TintPatch, RewritesThePixelsAsDrawingThemInTheNewColourWould) {
         SCOPED_TRACE(colour);
         writeTintPatch(patch, colour, picture);
         const QImage expected = drawn(colour);
-        EXPECT_LE(largestDifference(picture.copy(QRect(at, kSize)), expected), 1);
+        EXPECT_LE(test::largestChannelDifference(picture.copy(QRect(at, kSize)), expected), 1);
         EXPECT_EQ(picture.pixel(0, 0), qRgb(1, 2, 3));  // nothing is written outside
     }
 }
