@@ -367,9 +367,10 @@ FramePlan::Layer* FramePlan::keep(const Match& match) {
 
 // Whether a new picture of the run may be made now: before a transition's motion, or once
 // the parts have stayed as they are for a while within a long animation (a pulsing text on
-// a still screen, say).
+// a still screen, say). A few frames tell a run that stays from one changing frame by frame:
+// one that changed once (a card's spinner stopping) is drawn part by part for these only.
 bool FramePlan::settled(std::uint64_t state) {
-    constexpr int kSettledFrames = 8;
+    constexpr int kSettledFrames = 3;
     if (newLayers_) return true;
     const auto seen = unlayered_.find(state);
     const int frames = seen == unlayered_.end() ? 1 : seen->second + 1;
