@@ -23,7 +23,7 @@ QRectF subtreeBounds(const ElementImpl& d, const QTransform& toContainer, const 
     for (const auto& child : d.children) {
         const ElementImpl& c = child->impl();
         if (!c.visible) continue;
-        const QTransform t = localTransform(*c.item) * toContainer;
+        const QTransform t = placedBy(*c.item, toContainer);
         if (c.pixels != nullptr && (only == nullptr || only->contains(c.pixels))) bounds |= t.mapRect(c.pixels->drawnRect());
         bounds |= subtreeBounds(c, t, only);
     }
@@ -92,6 +92,11 @@ const ElementImpl* firstShownChild(const ElementImpl& d) {
 
 QTransform localTransform(const QGraphicsItem& item) { return item.transform() * QTransform::fromTranslate(item.x(), item.y()); }
 
+QTransform placedBy(const QGraphicsItem& item, const QTransform& parentTo) {
+    if (item.transform().isIdentity()) return QTransform(parentTo).translate(item.x(), item.y());
+    return localTransform(item) * parentTo;
+}
+
 ContainerItem::ContainerItem(const ElementImpl& element) : element_(element) {}
 
 bool ContainerItem::patches(const PixelItem* leaf) const {
@@ -132,7 +137,7 @@ bool ContainerItem::hasOpaqueBase(const QTransform& device) const {
 bool ContainerItem::opensWithOpaqueBase(const QTransform& toImage, QSize size) const {
     const ElementImpl* base = firstShownChild(element_);
     if (base == nullptr || base->art == nullptr || !content_.inPicture.contains(base->art)) return false;
-    const QTransform device = localTransform(*base->item) * toImage;
+    const QTransform device = placedBy(*base->item, toImage);
     const auto pixels = base->art->devicePixels(device);
     return pixels && pixels->contains(QRect(QPoint(0, 0), size)) && base->item->opacity() >= 1 &&
            base->art->paintsOpaque(device);

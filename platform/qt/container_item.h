@@ -22,6 +22,9 @@ struct GroupContent {
 
 // An item's own transform within its parent, as Graphics View composes it.
 QTransform localTransform(const QGraphicsItem& item);
+// The item's units to where `parentTo` takes its parent's: for most items, a translation
+// of it, cheaper than the product.
+QTransform placedBy(const QGraphicsItem& item, const QTransform& parentTo);
 
 // A group. Normally it draws nothing itself and its children are drawn. While flattened it
 // draws its subtree from one picture instead, but for the parts that animate within it,

@@ -35,15 +35,15 @@ struct Placing {
 };
 
 // Composed down the tree here rather than asked of each item, which walks its ancestors.
-Placing placingOf(const Element& e, Placing above, const Animated& a) {
+Placing placingOf(const Element& e, const Placing& above, const Animated& a) {
     const QGraphicsItem& item = *e.impl().item;
-    above.toDevice = localTransform(item) * above.toDevice;
-    above.opacity *= item.opacity();
-    if (!a.any.contains(&e)) return above;  // as most are: the other sets hold animated elements only
-    above.animated = true;
-    if (const auto to = a.xTo.find(&e); to != a.xTo.end()) above.dx += to->second - e.x();
-    above.fadingIn = above.fadingIn || a.fadingIn.contains(&e);
-    return above;
+    Placing placing{placedBy(item, above.toDevice), above.opacity * item.opacity(), above.animated, above.dx,
+                    above.fadingIn};
+    if (!a.any.contains(&e)) return placing;  // as most are: the other sets hold animated elements only
+    placing.animated = true;
+    if (const auto to = a.xTo.find(&e); to != a.xTo.end()) placing.dx += to->second - e.x();
+    placing.fadingIn = placing.fadingIn || a.fadingIn.contains(&e);
+    return placing;
 }
 
 // Whether nothing of a group shows now or before the motion it is in ends: pages of a guide
@@ -60,11 +60,11 @@ bool outOfSight(const ElementImpl& d, const Placing& placing, const Animated& a,
 
 // The drawn parts in stacking order (each above its parent, later siblings above earlier
 // ones) that show now or before their motion ends, and into `used`, if asked, their pixels.
-void collect(const Element& e, Placing placing, const ContainerItem* drawnBy, const Animated& a,
+void collect(const Element& e, const Placing& above, const ContainerItem* drawnBy, const Animated& a,
              const FrameArea& area, std::vector<Part>& out, std::unordered_set<const PixelItem*>* used) {
     const ElementImpl& d = e.impl();
     if (!d.visible || (drawnBy != nullptr && drawnBy->drawsAllOf(e))) return;
-    placing = placingOf(e, placing, a);
+    const Placing placing = placingOf(e, above, a);
     if (outOfSight(d, placing, a, area)) return;
     PixelItem* pixels = pixelsOf(d, drawnBy);
     if (pixels != nullptr || d.entry != nullptr) {

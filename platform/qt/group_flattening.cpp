@@ -32,7 +32,7 @@ void leavesOf(const ElementImpl& d, const QTransform& toContainer, double opacit
     for (const auto& child : d.children) {
         const ElementImpl& c = child->impl();
         if (!c.visible) continue;
-        const QTransform t = localTransform(*c.item) * toContainer;
+        const QTransform t = placedBy(*c.item, toContainer);
         const double o = opacity * c.item->opacity();
         const bool animated = animatedAbove || a.any.contains(c.self);
         const bool tinting = !animatedAbove && c.art != nullptr && a.tinting.contains(c.self);
