@@ -11,6 +11,7 @@
 #include "platform/qt/fingerprint.h"
 #include "platform/qt/pixel_buffers.h"
 #include "platform/qt/pixel_copy.h"
+#include "platform/qt/pixel_fade.h"
 #include "platform/qt/pixel_item.h"
 
 namespace lumesca {
@@ -459,6 +460,50 @@ const FramePlan::Layer* FramePlan::continueLayer(const Painting& painting, std::
     return &layers_.emplace_back(Layer{std::move(madeOf), painting.rect, std::move(pixels)});
 }
 
+std::optional<QRect> FramePlan::stepRect(const Step& step) const {
+    if (step.layer >= 0) return layers_[step.layer].rect;
+    const Part& p = parts_[step.part];
+    return p.pixels != nullptr ? p.pixels->devicePixels(p.device) : std::nullopt;
+}
+
+std::optional<QImage> FramePlan::opaqueCopy(const Step& step, const RasterTarget& target) const {
+    if (step.layer >= 0) {
+        const Layer& layer = layers_[step.layer];
+        return layer.pixels.hasAlphaChannel() ? std::nullopt : std::optional(layer.pixels.toImage());
+    }
+    const Part& p = parts_[step.part];
+    if (p.opacity < 1) return std::nullopt;
+    return p.pixels->opaqueStraightPixels(quantizedScale(p.device), target.clip.translated(-stepRect(step)->topLeft()));
+}
+
+// Opaque pictures fading over all of one copied whole (a screen fading in over another),
+// drawn in one pass: the frame's pixels are written once, not once per picture. The count
+// of steps drawn from `first`; none if they are not such a stack.
+std::size_t FramePlan::drawFadeStack(const RasterTarget& target, std::size_t first) const {
+    const auto fadesOver = [&](std::size_t i, const QRect& rect) {
+        if (i >= steps_.size() || steps_[i].part < 0) return false;
+        const Part& p = parts_[steps_[i].part];
+        return p.pixels != nullptr && p.opacity > 0 && p.opacity < 1 && p.pixels->devicePixels(p.device) == rect;
+    };
+    const auto rect = stepRect(steps_[first]);
+    if (!rect || !fadesOver(first + 1, *rect)) return 0;
+    const auto under = opaqueCopy(steps_[first], target);
+    if (!under) return 0;
+    std::vector<QImage> pixels;
+    std::vector<double> opacities;
+    for (std::size_t i = first + 1; pixels.size() < kMostStackedFades && fadesOver(i, *rect); ++i) {
+        const Part& p = parts_[steps_[i].part];
+        auto faded = p.pixels->opaqueStraightPixels(quantizedScale(p.device), target.clip.translated(-rect->topLeft()));
+        if (!faded) break;
+        pixels.push_back(std::move(*faded));
+        opacities.push_back(p.opacity);
+    }
+    if (pixels.empty()) return 0;
+    std::vector<Fade> fades;
+    for (std::size_t f = 0; f < pixels.size(); ++f) fades.push_back({&pixels[f], opacities[f]});
+    return fadeStackStraight(target, *under, fades, rect->topLeft()) ? fades.size() + 1 : 0;
+}
+
 void FramePlan::draw(QPainter* painter) const {
     // `extra` is what the paint device adds to the painter's transform (its pixel ratio).
     const QTransform extra = painter->worldTransform().inverted() * painter->deviceTransform();
@@ -469,7 +514,12 @@ void FramePlan::draw(QPainter* painter) const {
     painter->setWorldTransform(deviceToPainter);
     const auto raster = rasterTargetOf(*painter);
     const RasterTarget* target = raster ? &*raster : nullptr;
-    for (const Step& step : steps_) {
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        if (const std::size_t drawn = target != nullptr ? drawFadeStack(*target, i) : 0; drawn > 0) {
+            i += drawn - 1;
+            continue;
+        }
+        const Step& step = steps_[i];
         if (step.layer >= 0) {
             const Layer& layer = layers_[step.layer];
             painter->setOpacity(1);

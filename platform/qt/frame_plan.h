@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/qt/frame_area.h"
+#include "platform/qt/raster_target.h"
 
 namespace lumesca {
 
@@ -84,6 +85,11 @@ private:
                           const std::vector<int>& above);
     QRect rectOf(const std::vector<int>& run) const;
     void paintRows(const Painting& painting, QImage& image, bool opaque, int from, int to) const;
+    // The device pixels a layer or a blitted part covers.
+    std::optional<QRect> stepRect(const Step& step) const;
+    // The opaque pixels the step copies as they are.
+    std::optional<QImage> opaqueCopy(const Step& step, const RasterTarget& target) const;
+    std::size_t drawFadeStack(const RasterTarget& target, std::size_t first) const;
     const Layer* continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates);
 
     std::vector<Part> parts_;

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -153,6 +154,73 @@ bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, d
         }
         if (keepOpaque != 0) std::for_each(to, to + width, [&](std::uint32_t& p) { p |= keepOpaque; });
     });
+    return true;
+}
+
+namespace {
+
+bool isOpaque32(const QImage& pixels) { return pixels.format() == QImage::Format_RGB32; }
+
+// The pictures of a stack at one row, bottom up, with the weight of each fade.
+struct StackRow {
+    static constexpr std::size_t kMost = kMostStackedFades;
+    const std::uint32_t* under = nullptr;
+    std::array<const std::uint32_t*, kMost> fades{};
+    std::array<int, kMost> weights{};
+    std::size_t count = 0;
+};
+
+// Each output pixel from the pixels at the same x, weighed in registers.
+__attribute__((target("avx2"))) void fadeStackRow(std::uint32_t* to, const StackRow& row, int n) {
+    std::array<__m256i, StackRow::kMost> pairs;
+    for (std::size_t f = 0; f < row.count; ++f) {
+        pairs[f] = _mm256_set1_epi16(static_cast<short>((127 - row.weights[f]) | (row.weights[f] << 8)));
+    }
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.under + i));
+        for (std::size_t f = 0; f < row.count; ++f) {
+            v = weighted(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.fades[f] + i)), pairs[f], pairs[f]);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
+    }
+    for (; i < n; ++i) {
+        std::uint32_t v = row.under[i];
+        for (std::size_t f = 0; f < row.count; ++f) v = fadedOver(row.fades[f][i] | 0xff000000U, v, row.weights[f]);
+        to[i] = v;
+    }
+}
+
+}  // namespace
+
+bool fadeStackStraight(const RasterTarget& target, const QImage& under, const std::vector<Fade>& fades, QPoint at) {
+    if (!hasAvx2() || !isOpaque32(under) || fades.size() > StackRow::kMost) return false;
+    StackRow row;
+    row.count = fades.size();
+    for (std::size_t f = 0; f < fades.size(); ++f) {
+        const QImage& pixels = *fades[f].pixels;
+        if (!isOpaque32(pixels) || pixels.size() != under.size() || pixels.bytesPerLine() != under.bytesPerLine() ||
+            !(fades[f].opacity < 1)) {
+            return false;
+        }
+        row.weights[f] = fadeWeight(fades[f].opacity);
+    }
+    const QRect onto = QRect(at, under.size()) & target.clip;
+    if (onto.isEmpty()) return true;
+    const std::uint32_t keepOpaque = keptOpaque(target);
+    const qsizetype toStride = target.image->bytesPerLine(), fromStride = under.bytesPerLine();
+    const qsizetype first = (onto.top() - at.y()) * fromStride + (onto.left() - at.x()) * 4;
+    uchar* to = target.image->bits() + onto.top() * toStride + onto.left() * 4;
+    for (int y = 0; y < onto.height(); ++y, to += toStride) {
+        const qsizetype offset = first + y * fromStride;
+        row.under = reinterpret_cast<const std::uint32_t*>(under.constBits() + offset);
+        for (std::size_t f = 0; f < row.count; ++f) {
+            row.fades[f] = reinterpret_cast<const std::uint32_t*>(fades[f].pixels->constBits() + offset);
+        }
+        auto* pixels = reinterpret_cast<std::uint32_t*>(to);
+        fadeStackRow(pixels, row, onto.width());
+        if (keepOpaque != 0) std::for_each(pixels, pixels + onto.width(), [&](std::uint32_t& p) { p |= keepOpaque; });
+    }
     return true;
 }
 

@@ -16,6 +16,18 @@ namespace lumesca {
 // when it cannot (no AVX2 on this processor, full opacity): Qt then draws.
 bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, double opacity);
 
+// Opaque 32-bit pixels at `opacity` (below one) over opaque `under`, all of one size.
+struct Fade {
+    const QImage* pixels = nullptr;
+    double opacity = 0;
+};
+constexpr std::size_t kMostStackedFades = 4;
+// Draws `under` and then each of `fades` (at most kMostStackedFades) in turn over it, all with their top left at `at`,
+// straight into the target: the pixels `fadeStraight` would give after a copy of `under`,
+// to the bit, but each pixel is written once, not once per picture. A screen fading in
+// over another costs a third of that. False when it cannot (no AVX2, pixels with alpha).
+bool fadeStackStraight(const RasterTarget& target, const QImage& under, const std::vector<Fade>& fades, QPoint at);
+
 // Translucent pixels of one colour all around the rest (a dimming scrim with a card on it):
 // the colour, and per row where the other pixels are.
 struct Surround {

@@ -217,6 +217,13 @@ void PixelItem::blitScaled(QPainter* painter, const QRectF& drawn, double scale)
     }
 }
 
+std::optional<QImage> PixelItem::opaqueStraightPixels(double scale, const QRect& visible) {
+    if (multiply_ || !ct_.isIdentity()) return std::nullopt;
+    readyAt(scale, visible);
+    if (untinted_.isNull() || untinted_.hasAlphaChannel()) return std::nullopt;
+    return untinted_.toImage();
+}
+
 void PixelItem::blitAt(QPainter* painter, const RasterTarget* target, QPoint at, double scale) {
     readyAt(scale, target != nullptr ? std::optional(target->clip.translated(-at)) : std::nullopt);
     if (blank_) return;

@@ -50,6 +50,9 @@ public:
     // of many parts costs little more than their pixels. `target`, if known, is the
     // painter's raster target: most pixels are written straight into it.
     void blitAt(QPainter* painter, const RasterTarget* target, QPoint at, double scale);
+    // The pixels a blit at `scale` copies or fades as they are (opaque, untinted, not
+    // multiplied), readied where `visible` of them is drawn; none for other pixels.
+    std::optional<QImage> opaqueStraightPixels(double scale, const QRect& visible);
     // Counts the changes to what it draws.
     std::uint64_t revision() const { return revision_; }
     // Counts the changes to its pixels before its colour transform.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/qt/pixel_fade.h"
 
@@ -82,6 +83,47 @@ TEST(PixelFade, LeavesToQtWhatItDoesNotDo) {
     EXPECT_FALSE(fadeStraight(*onto, unpremultiplied, QPoint(), 0.5));
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     EXPECT_FALSE(rasterTargetOf(painter).has_value());
+}
+
+// A stack of opaque fades over an opaque picture gives, to the bit, what copying the picture
+// and fading each over it in turn gives, wherever it lands and however it is clipped.
+TEST(PixelFade, AStackOfFadesDrawsAsEachFadeInTurnWould) {
+    const QImage under = pattern(QSize(37, 21), QImage::Format_RGB32);
+    const QImage first = pattern(QSize(37, 21), QImage::Format_RGB32).mirrored(true, false);
+    const QImage second = pattern(QSize(37, 21), QImage::Format_RGB32).mirrored(false, true);
+    for (const QImage::Format target : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        for (const std::vector<Fade>& fades : {std::vector<Fade>{{&first, 0.3}}, std::vector<Fade>{{&first, 0.06}, {&second, 0.06}},
+                                               std::vector<Fade>{{&first, 0.99}, {&second, 0.5}, {&under, 0.77}}}) {
+            for (const QPoint at : {QPoint(0, 0), QPoint(3, 5), QPoint(-9, -4), QPoint(50, 30)}) {
+                SCOPED_TRACE(testing::Message() << target << ", " << fades.size() << " fades at " << at.x() << "," << at.y());
+                QImage inTurn = pattern(QSize(64, 40), target), stacked = inTurn;
+                QPainter painter(&inTurn), stack(&stacked);
+                for (QPainter* p : {&painter, &stack}) p->setClipRect(QRect(2, 3, 40, 25));
+                const auto byTurns = rasterTargetOf(painter), atOnce = rasterTargetOf(stack);
+                ASSERT_TRUE(byTurns && atOnce);
+                if (!fadeStackStraight(*atOnce, under, fades, at)) GTEST_SKIP() << "no AVX2 here";
+                painter.drawImage(at, under);
+                for (const Fade& fade : fades) ASSERT_TRUE(fadeStraight(*byTurns, *fade.pixels, at, fade.opacity));
+                painter.end();
+                stack.end();
+                EXPECT_EQ(largestDifference(inTurn, stacked), 0);
+            }
+        }
+    }
+}
+
+TEST(PixelFade, AStackTakesOnlyOpaquePicturesOfOneSize) {
+    const QImage under = pattern(QSize(16, 16), QImage::Format_RGB32);
+    const QImage translucent = pattern(QSize(16, 16), QImage::Format_ARGB32_Premultiplied);
+    const QImage smaller = pattern(QSize(15, 16), QImage::Format_RGB32);
+    QImage frame(32, 32, QImage::Format_RGB32);
+    QPainter painter(&frame);
+    const auto onto = rasterTargetOf(painter);
+    ASSERT_TRUE(onto.has_value());
+    EXPECT_FALSE(fadeStackStraight(*onto, under, {{&translucent, 0.5}}, QPoint()));
+    EXPECT_FALSE(fadeStackStraight(*onto, under, {{&smaller, 0.5}}, QPoint()));
+    EXPECT_FALSE(fadeStackStraight(*onto, translucent, {{&under, 0.5}}, QPoint()));
+    EXPECT_FALSE(fadeStackStraight(*onto, under, {{&under, 1.0}}, QPoint())) << "full opacity is a copy";
 }
 
 // A scrim of one translucent colour with a card of other pixels on it, some of them clear.
