@@ -138,6 +138,20 @@ TEST(SceneCompose, MotionsStartedByCompletionsMatchToo) {
     expectSameFrames(composed, direct, kWizard);
 }
 
+// The launch: the app fades in over a backdrop drawn as its splash is, then the splash fades.
+TEST(SceneCompose, TheLaunchMatchesToo) {
+    AppFixture composed, direct;
+    for (AppFixture* f : {&composed, &direct}) f->start();
+    prepareTransition(composed.scene(), QTransform::fromScale(kScale, kScale));
+    for (int i = 0; i <= static_cast<int>(5.0 / kFrame); ++i) {
+        if (i % 5 == 0 && i >= static_cast<int>(2.9 / kFrame)) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            ASSERT_LE(mismatched(frameOf(composed.scene()), frameOf(direct.scene())), kEdgePixels);
+        }
+        for (AppFixture* f : {&composed, &direct}) f->advance(kFrame);
+    }
+}
+
 // Something inside a screen changes while it slides: the next frame shows it, whatever
 // the change (a card's own drawing, or one of its leaves').
 struct Change {

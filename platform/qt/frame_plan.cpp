@@ -2,6 +2,7 @@
 
 #include <QRegion>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/qt/art_item.h"
 #include "platform/qt/container_item.h"
@@ -476,6 +477,34 @@ std::optional<QImage> FramePlan::opaqueCopy(const Step& step, const RasterTarget
     return p.pixels->opaqueStraightPixels(quantizedScale(p.device), target.clip.translated(-stepRect(step)->topLeft()));
 }
 
+bool FramePlan::samePixels(const QImage& a, const QImage& b) const {
+    if (a.size() != b.size() || a.format() != b.format()) return false;
+    const auto key = std::pair(a.cacheKey(), b.cacheKey());
+    if (const auto known = compared_.find(key); known != compared_.end()) return known->second;
+    constexpr std::size_t kRemembered = 16;
+    if (compared_.size() >= kRemembered) compared_.clear();
+    bool same = true;
+    const auto rowBytes = static_cast<std::size_t>(a.width()) * 4;
+    for (int y = 0; y < a.height() && same; ++y) same = std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) == 0;
+    return compared_[key] = same;
+}
+
+// A picture fading in over the very same picture changes nothing; over one fade above it,
+// it takes that fade back: a fade of B at x, then of the picture under it at y, is a fade of
+// B at x(1 - y). A screen fading in over a backdrop drawn as its own first screen then costs
+// one fade, not two.
+void FramePlan::foldFadesBack(const QImage& under, std::vector<QImage>& pixels, std::vector<double>& opacities) const {
+    for (std::size_t f = 0; f < pixels.size() && f < 2;) {
+        if (!samePixels(under, pixels[f])) {
+            ++f;
+            continue;
+        }
+        if (f == 1) opacities[0] *= 1 - opacities[1];
+        pixels.erase(pixels.begin() + static_cast<std::ptrdiff_t>(f));
+        opacities.erase(opacities.begin() + static_cast<std::ptrdiff_t>(f));
+    }
+}
+
 // Opaque pictures fading over all of one copied whole (a screen fading in over another),
 // drawn in one pass: the frame's pixels are written once, not once per picture. The count
 // of steps drawn from `first`; none if they are not such a stack.
@@ -499,9 +528,11 @@ std::size_t FramePlan::drawFadeStack(const RasterTarget& target, std::size_t fir
         opacities.push_back(p.opacity);
     }
     if (pixels.empty()) return 0;
+    const std::size_t steps = pixels.size() + 1;
+    foldFadesBack(*under, pixels, opacities);
     std::vector<Fade> fades;
     for (std::size_t f = 0; f < pixels.size(); ++f) fades.push_back({&pixels[f], opacities[f]});
-    return fadeStackStraight(target, *under, fades, rect->topLeft()) ? fades.size() + 1 : 0;
+    return fadeStackStraight(target, *under, fades, rect->topLeft()) ? steps : 0;
 }
 
 void FramePlan::draw(QPainter* painter) const {

@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,6 +91,8 @@ private:
     // The opaque pixels the step copies as they are.
     std::optional<QImage> opaqueCopy(const Step& step, const RasterTarget& target) const;
     std::size_t drawFadeStack(const RasterTarget& target, std::size_t first) const;
+    bool samePixels(const QImage& a, const QImage& b) const;
+    void foldFadesBack(const QImage& under, std::vector<QImage>& pixels, std::vector<double>& opacities) const;
     const Layer* continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates);
 
     std::vector<Part> parts_;
@@ -101,6 +104,9 @@ private:
     std::optional<Pending> pending_;
     // Runs of parts drawn without a layer, by state: for how many frames in a row.
     std::unordered_map<std::uint64_t, int> unlayered_, unlayeredNow_;
+    // Whether two pictures, by their cache keys, hold the same pixels: found once, at the
+    // first frame that stacks one over the other.
+    mutable std::map<std::pair<qint64, qint64>, bool> compared_;
 };
 
 }  // namespace lumesca
