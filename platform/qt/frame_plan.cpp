@@ -509,12 +509,20 @@ void FramePlan::foldFadesBack(const QImage& under, std::vector<QImage>& pixels, 
 // drawn in one pass: the frame's pixels are written once, not once per picture. The count
 // of steps drawn from `first`; none if they are not such a stack.
 std::size_t FramePlan::drawFadeStack(const RasterTarget& target, std::size_t first) const {
-    const auto fadesOver = [&](std::size_t i, const QRect& rect) {
+    // Asked of every step of every frame: what is cheap to tell goes first.
+    const auto fading = [&](std::size_t i) {
         if (i >= steps_.size() || steps_[i].part < 0) return false;
         const Part& p = parts_[steps_[i].part];
-        return p.pixels != nullptr && p.opacity > 0 && p.opacity < 1 && p.pixels->devicePixels(p.device) == rect;
+        return p.pixels != nullptr && p.opacity > 0 && p.opacity < 1;
     };
-    const auto rect = stepRect(steps_[first]);
+    const auto fadesOver = [&](std::size_t i, const QRect& rect) {
+        return fading(i) && parts_[steps_[i].part].pixels->devicePixels(parts_[steps_[i].part].device) == rect;
+    };
+    if (!fading(first + 1)) return 0;
+    const Step& base = steps_[first];
+    const QRect& planned = base.layer >= 0 ? layers_[base.layer].rect : parts_[base.part].rect;
+    if (parts_[steps_[first + 1].part].rect != planned) return 0;
+    const auto rect = stepRect(base);
     if (!rect || !fadesOver(first + 1, *rect)) return 0;
     const auto under = opaqueCopy(steps_[first], target);
     if (!under) return 0;
