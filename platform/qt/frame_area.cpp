@@ -16,12 +16,10 @@ namespace {
 // The children it changes are drawn part by part, not as moving groups: their frames set
 // values without easing, and a group's picture at part opacity would look different.
 void addFramesOf(const Element& e, Animated& a, std::unordered_set<const Element*>& framed) {
-    for (const auto& frame : e.impl().frames.list) {
-        for (const FrameChange& change : frame) {
-            if (const Element* child = e.child(change.child)) {
-                a.any.insert(child);
-                framed.insert(child);
-            }
+    for (const std::string& name : e.impl().frames.changed) {
+        if (const Element* child = e.child(name)) {
+            a.any.insert(child);
+            framed.insert(child);
         }
     }
 }

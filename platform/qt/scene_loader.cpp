@@ -358,6 +358,9 @@ private:
                 if (c.has("alpha")) change.alpha = c.numberIn("alpha", 1, 0, 1);
                 if (c.has("x")) change.x = c.number("x", 0);
                 if (c.has("y")) change.y = c.number("y", 0);
+                if (std::find(model.changed.begin(), model.changed.end(), child) == model.changed.end()) {
+                    model.changed.push_back(child);
+                }
                 out.push_back(std::move(change));
             }
         }

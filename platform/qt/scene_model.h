@@ -93,6 +93,7 @@ struct FrameChange {
 struct FrameModel {
     double fps = 12;
     std::vector<std::vector<FrameChange>> list;
+    std::vector<std::string> changed;  // the children any frame changes, each once
 };
 
 inline const char* kindName(ElementKind kind) {
