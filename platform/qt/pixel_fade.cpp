@@ -36,23 +36,38 @@ __attribute__((target("avx2"))) __m256i weighted(__m256i d, __m256i s, __m256i w
     return _mm256_packus_epi16(low, high);
 }
 
-__attribute__((target("avx2"))) void fadeTranslucentRow(std::uint32_t* d, const std::uint32_t* s, int n, int w) {
+// Eight translucent pixels `sv` faded over `dv`.
+__attribute__((target("avx2"))) __m256i fadedEight(__m256i dv, __m256i sv, int w) {
     const __m256i sourceWeight = _mm256_set1_epi32(w << 8);
     const __m256i weight = _mm256_set1_epi32(w), full = _mm256_set1_epi32(127), half = _mm256_set1_epi32(128);
+    __m256i x = _mm256_add_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), weight), half);
+    x = _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
+    // Per pixel the two weights as a 16-bit word, four times over: one per channel.
+    const __m256i word = _mm256_or_si256(_mm256_sub_epi32(full, x), sourceWeight);
+    const __m256i twice = _mm256_or_si256(word, _mm256_slli_epi32(word, 16));
+    return weighted(dv, sv, _mm256_unpacklo_epi32(twice, twice), _mm256_unpackhi_epi32(twice, twice));
+}
+
+// Small art (a spinner's dots, an icon) has rows of a few pixels more than a multiple of
+// eight: the last eight of a row are faded from the destination as it was before the rest,
+// so those faded twice come out the same, and no pixel goes one at a time.
+__attribute__((target("avx2"))) void fadeTranslucentRow(std::uint32_t* d, const std::uint32_t* s, int n, int w) {
+    if (n < 8) {
+        for (int i = 0; i < n; ++i) d[i] = fadedOver(s[i], d[i], w);
+        return;
+    }
+    const __m256i lastD = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + n - 8));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         if (_mm256_testz_si256(sv, sv) != 0) continue;  // clear pixels leave the destination as it is
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i x = _mm256_add_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), weight), half);
-        x = _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
-        // Per pixel the two weights as a 16-bit word, four times over: one per channel.
-        const __m256i word = _mm256_or_si256(_mm256_sub_epi32(full, x), sourceWeight);
-        const __m256i twice = _mm256_or_si256(word, _mm256_slli_epi32(word, 16));
-        const __m256i out = weighted(dv, sv, _mm256_unpacklo_epi32(twice, twice), _mm256_unpackhi_epi32(twice, twice));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), fadedEight(dv, sv, w));
     }
-    for (; i < n; ++i) d[i] = fadedOver(s[i], d[i], w);
+    const __m256i lastS = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
+    if (i < n && _mm256_testz_si256(lastS, lastS) == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), fadedEight(lastD, lastS, w));
+    }
 }
 
 // An opaque source weighs the same in every pixel.
