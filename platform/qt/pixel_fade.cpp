@@ -187,7 +187,7 @@ struct StackRow {
 
 // Each output pixel from the pixels at the same x, weighed in registers.
 __attribute__((target("avx2"))) void fadeStackRow(std::uint32_t* to, const StackRow& row, int n) {
-    std::array<__m256i, StackRow::kMost> pairs;
+    __m256i pairs[StackRow::kMost];
     for (std::size_t f = 0; f < row.count; ++f) {
         pairs[f] = _mm256_set1_epi16(static_cast<short>((127 - row.weights[f]) | (row.weights[f] << 8)));
     }
