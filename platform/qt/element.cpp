@@ -61,10 +61,10 @@ void ElementImpl::subtreeChanged() const {
 // The picture of a group that draws all of this apart (a tinting swatch on a sliding
 // palette) shows none of its changes; one that came or went changes every group around it.
 // A new colour of a leaf the group's picture re-tints by itself changes the picture's
-// pixels, not what it draws.
+// pixels, not what it draws, and no colour moves anything.
 void ElementImpl::countChange(bool everyGroup, bool recolouring) const {
     for (const Element* a = parent; a != nullptr; a = a->parent()) {
-        ++a->impl().layoutRevision;
+        if (!recolouring) ++a->impl().layoutRevision;
         ContainerItem* group = a->impl().container;
         if (!everyGroup && group != nullptr && group->flattened()) {
             if (recolouring && group->patches(pixels)) {

@@ -59,8 +59,8 @@ struct ElementImpl {
     // picture of its subtree holds while this stays.
     mutable std::uint64_t contentRevision = 0;
 
-    // Counts every change in the subtree below, those a group's picture draws apart too:
-    // where its parts lie holds while this stays.
+    // Counts every change in the subtree below but new colours, those a group's picture
+    // draws apart too: where its parts lie holds while this stays.
     mutable std::uint64_t layoutRevision = 0;
     // Where the shown art, texts and entries of the subtree below draw, in the element's
     // units; kept until the subtree changes.
