@@ -109,6 +109,15 @@ __attribute__((target("avx2"))) void writeRowAvx2(std::uint32_t* to, const std::
     writeEight(to + n - 8, base + n - 8, weight + n - 8, c);
 }
 
+// Filled stretches are at least eight pixels long: the last eight go last, over some
+// already filled.
+static_assert(kFilled >= 8);
+__attribute__((target("avx2"))) void fillRowAvx2(std::uint32_t* to, int n, std::uint32_t pixel) {
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
+    for (int i = 0; i + 8 < n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 8), v);
+}
+
 }  // namespace
 
 void writeTintPatch(const TintPatch& patch, std::uint32_t rgb, QImage& picture) {
@@ -118,7 +127,11 @@ void writeTintPatch(const TintPatch& patch, std::uint32_t rgb, QImage& picture) 
     for (const TintPatch::Row& row : patch.rows) {
         auto* to = reinterpret_cast<std::uint32_t*>(bits + row.y * stride) + row.x;
         if (row.at < 0) {
-            std::fill_n(to, row.length, rgb | 0xff000000U);
+            if (hasAvx2) {
+                fillRowAvx2(to, row.length, rgb | 0xff000000U);
+            } else {
+                std::fill_n(to, row.length, rgb | 0xff000000U);
+            }
             continue;
         }
         const std::uint32_t* base = patch.base.data() + row.at;
