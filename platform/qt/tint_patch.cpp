@@ -99,48 +99,58 @@ __attribute__((target("avx2"))) void writeEight(std::uint32_t* to, const std::ui
 // A row's last eight pixels are written last, over some already written with the same
 // values: a pixel does not depend on what was there.
 __attribute__((target("avx2"))) void writeRowAvx2(std::uint32_t* to, const std::uint32_t* base,
-                                                  const std::uint32_t* weight, int n, std::uint32_t colour) {
+                                                  const std::uint32_t* weight, int n, std::uint32_t rgb, __m256i colour) {
     if (n < 8) {
-        writeRow(to, base, weight, n, colour);
+        writeRow(to, base, weight, n, rgb);
         return;
     }
-    const __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour & 0x00ffffffU)), _mm256_setzero_si256());
-    for (int i = 0; i + 8 < n; i += 8) writeEight(to + i, base + i, weight + i, c);
-    writeEight(to + n - 8, base + n - 8, weight + n - 8, c);
+    for (int i = 0; i + 8 < n; i += 8) writeEight(to + i, base + i, weight + i, colour);
+    writeEight(to + n - 8, base + n - 8, weight + n - 8, colour);
 }
 
 // Filled stretches are at least eight pixels long: the last eight go last, over some
 // already filled.
 static_assert(kFilled >= 8);
-__attribute__((target("avx2"))) void fillRowAvx2(std::uint32_t* to, int n, std::uint32_t pixel) {
-    const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
-    for (int i = 0; i + 8 < n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 8), v);
+__attribute__((target("avx2"))) void fillRowAvx2(std::uint32_t* to, int n, __m256i pixel) {
+    for (int i = 0; i + 8 < n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), pixel);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 8), pixel);
+}
+
+// A patch has hundreds of short rows: all of them in one function, with the colour
+// widened once.
+__attribute__((target("avx2"))) void writeRowsAvx2(const TintPatch& patch, std::uint32_t rgb, uchar* bits,
+                                                   qsizetype stride) {
+    const __m256i filled = _mm256_set1_epi32(static_cast<int>(rgb | 0xff000000U));
+    const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(rgb & 0x00ffffffU)), _mm256_setzero_si256());
+    for (const TintPatch::Row& row : patch.rows) {
+        auto* to = reinterpret_cast<std::uint32_t*>(bits + row.y * stride) + row.x;
+        if (row.at < 0) {
+            fillRowAvx2(to, row.length, filled);
+        } else {
+            writeRowAvx2(to, patch.base.data() + row.at, patch.weight.data() + row.at, row.length, rgb, colour);
+        }
+    }
+}
+
+void writeRows(const TintPatch& patch, std::uint32_t rgb, uchar* bits, qsizetype stride) {
+    for (const TintPatch::Row& row : patch.rows) {
+        auto* to = reinterpret_cast<std::uint32_t*>(bits + row.y * stride) + row.x;
+        if (row.at < 0) {
+            std::fill_n(to, row.length, rgb | 0xff000000U);
+        } else {
+            writeRow(to, patch.base.data() + row.at, patch.weight.data() + row.at, row.length, rgb);
+        }
+    }
 }
 
 }  // namespace
 
 void writeTintPatch(const TintPatch& patch, std::uint32_t rgb, QImage& picture) {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    uchar* bits = picture.bits();
-    const qsizetype stride = picture.bytesPerLine();
-    for (const TintPatch::Row& row : patch.rows) {
-        auto* to = reinterpret_cast<std::uint32_t*>(bits + row.y * stride) + row.x;
-        if (row.at < 0) {
-            if (hasAvx2) {
-                fillRowAvx2(to, row.length, rgb | 0xff000000U);
-            } else {
-                std::fill_n(to, row.length, rgb | 0xff000000U);
-            }
-            continue;
-        }
-        const std::uint32_t* base = patch.base.data() + row.at;
-        const std::uint32_t* weight = patch.weight.data() + row.at;
-        if (hasAvx2) {
-            writeRowAvx2(to, base, weight, row.length, rgb);
-        } else {
-            writeRow(to, base, weight, row.length, rgb);
-        }
+    if (hasAvx2) {
+        writeRowsAvx2(patch, rgb, picture.bits(), picture.bytesPerLine());
+    } else {
+        writeRows(patch, rgb, picture.bits(), picture.bytesPerLine());
     }
 }
 
