@@ -81,15 +81,22 @@ const QPixmap& PixelItem::untintedAt(double scale) {
     if (untinted_.isNull() || scale != untintedScale_) {
         untinted_ = pixelSize(drawnRect(), scale).isEmpty() ? QPixmap() : render(scale);
         untintedScale_ = scale;
-        blank_ = lumesca::blank(untinted_);
-        opaque_ = !untinted_.isNull() && !untinted_.hasAlphaChannel();
-        surround_ = untinted_.hasAlphaChannel() && !blank_ ? surroundOf(untinted_.toImage()) : std::nullopt;
-        factsAt_ = scale;
+        // Pixels let go of and found again in the shared cache are as they were: looking
+        // over a scrim's again costs a frame 0.1 ms.
+        if (factsAt_ != scale || untinted_.cacheKey() != factsOf_) learnFacts(scale);
         flat_.reset();
         tinted_ = QImage();  // flat art's tints write only where its new pixels are
         tintedValid_ = false;
     }
     return untinted_;
+}
+
+void PixelItem::learnFacts(double scale) {
+    blank_ = lumesca::blank(untinted_);
+    opaque_ = !untinted_.isNull() && !untinted_.hasAlphaChannel();
+    surround_ = untinted_.hasAlphaChannel() && !blank_ ? surroundOf(untinted_.toImage()) : std::nullopt;
+    factsAt_ = scale;
+    factsOf_ = untinted_.cacheKey();
 }
 
 // Flat art tints to one colour by alpha: its pixels are made only when drawn other than

@@ -83,6 +83,7 @@ private:
     // Draws the pixels at `scale` over `drawn` (item units) through the painter's transform.
     void blitScaled(QPainter* painter, const QRectF& drawn, double scale);
     const QPixmap& untintedAt(double scale);
+    void learnFacts(double scale);
     // Tinted pixels of the size of the untinted ones, transparent, unless they already are.
     void fitTinted(const QImage& untinted);
     // The pixels of the present tint (after readyAt).
@@ -96,10 +97,12 @@ private:
     bool multiply_ = false;
     QPixmap untinted_;
     double untintedScale_ = 0;
-    // What the untinted pixels were like when last rendered, at factsAt_ (0: not known).
+    // What the untinted pixels were like when last rendered, at factsAt_ (0: not known),
+    // and which pixels those were (their cache key).
     bool blank_ = false;   // all transparent
     bool opaque_ = false;  // all opaque
     double factsAt_ = 0;
+    qint64 factsOf_ = 0;
     std::optional<Surround> surround_;  // of the untinted pixels, if they have one
     // The untinted pixels as flat art, if they are; unknown until first tinted.
     std::optional<std::optional<FlatArt>> flat_;
