@@ -16,11 +16,14 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "${tier[@]}"
 
-# The monkey again with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails.
+# The monkey again with AddressSanitizer and UndefinedBehaviorSanitizer, its long tier too
+# with --long: any report fails.
+monkeys=(monkey_test)
+[ "${1:-}" = "--long" ] && monkeys+=(monkey_long_test)
 cmake --preset asan >/dev/null
-cmake --build --preset asan --target monkey_test
+cmake --build --preset asan --target "${monkeys[@]}"
 LSAN_OPTIONS="suppressions=$PWD/tests/support/sanitizer_leaks.supp" \
-  ctest --preset asan -j "$(nproc)" -L monkey -LE long
+  ctest --preset asan -j "$(nproc)" -L monkey "${tier[@]}"
 
 # Fuzz tier: every fuzz target replays its corpus, then fuzzes for a minute (ten in --long).
 fuzz_seconds=60
