@@ -505,42 +505,57 @@ void FramePlan::foldFadesBack(const QImage& under, std::vector<QImage>& pixels, 
     }
 }
 
+// The device pixels of step `first` when the part of the step after it shows at some
+// opacity over all of them and no more: the two may then be drawn in one pass.
+std::optional<QRect> FramePlan::sharedRect(std::size_t first) const {
+    // Asked of every step of every frame: what is cheap to tell goes first.
+    if (first + 1 >= steps_.size() || steps_[first + 1].part < 0) return std::nullopt;
+    const Part& over = parts_[steps_[first + 1].part];
+    if (over.pixels == nullptr || !(over.opacity > 0)) return std::nullopt;
+    const Step& base = steps_[first];
+    if (over.rect != (base.layer >= 0 ? layers_[base.layer].rect : parts_[base.part].rect)) return std::nullopt;
+    const auto rect = stepRect(base);
+    if (!rect || over.pixels->devicePixels(over.device) != *rect) return std::nullopt;
+    return rect;
+}
+
 // Opaque pictures fading over all of one copied whole (a screen fading in over another),
 // drawn in one pass: the frame's pixels are written once, not once per picture. The count
 // of steps drawn from `first`; none if they are not such a stack.
-std::size_t FramePlan::drawFadeStack(const RasterTarget& target, std::size_t first) const {
-    // Asked of every step of every frame: what is cheap to tell goes first.
-    const auto fading = [&](std::size_t i) {
+std::size_t FramePlan::drawFadeStack(const RasterTarget& target, std::size_t first, const QImage& under,
+                                     const QRect& rect) const {
+    const auto fadesOver = [&](std::size_t i) {
         if (i >= steps_.size() || steps_[i].part < 0) return false;
         const Part& p = parts_[steps_[i].part];
-        return p.pixels != nullptr && p.opacity > 0 && p.opacity < 1;
+        return p.pixels != nullptr && p.opacity > 0 && p.opacity < 1 && p.pixels->devicePixels(p.device) == rect;
     };
-    const auto fadesOver = [&](std::size_t i, const QRect& rect) {
-        return fading(i) && parts_[steps_[i].part].pixels->devicePixels(parts_[steps_[i].part].device) == rect;
-    };
-    if (!fading(first + 1)) return 0;
-    const Step& base = steps_[first];
-    const QRect& planned = base.layer >= 0 ? layers_[base.layer].rect : parts_[base.part].rect;
-    if (parts_[steps_[first + 1].part].rect != planned) return 0;
-    const auto rect = stepRect(base);
-    if (!rect || !fadesOver(first + 1, *rect)) return 0;
-    const auto under = opaqueCopy(steps_[first], target);
-    if (!under) return 0;
     std::vector<QImage> pixels;
     std::vector<double> opacities;
-    for (std::size_t i = first + 1; pixels.size() < kMostStackedFades && fadesOver(i, *rect); ++i) {
+    for (std::size_t i = first + 1; pixels.size() < kMostStackedFades && fadesOver(i); ++i) {
         const Part& p = parts_[steps_[i].part];
-        auto faded = p.pixels->opaqueStraightPixels(quantizedScale(p.device), target.clip.translated(-rect->topLeft()));
+        auto faded = p.pixels->opaqueStraightPixels(quantizedScale(p.device), target.clip.translated(-rect.topLeft()));
         if (!faded) break;
         pixels.push_back(std::move(*faded));
         opacities.push_back(p.opacity);
     }
     if (pixels.empty()) return 0;
     const std::size_t steps = pixels.size() + 1;
-    foldFadesBack(*under, pixels, opacities);
+    foldFadesBack(under, pixels, opacities);
     std::vector<Fade> fades;
     for (std::size_t f = 0; f < pixels.size(); ++f) fades.push_back({&pixels[f], opacities[f]});
-    return fadeStackStraight(target, *under, fades, rect->topLeft()) ? steps : 0;
+    return fadeStackStraight(target, under, fades, rect.topLeft()) ? steps : 0;
+}
+
+// A step copied whole with what shows over all of it drawn in the same pass: screens fading
+// over it, or a scrim (the saving card's). The count of steps drawn from `first`.
+std::size_t FramePlan::drawStacked(const RasterTarget& target, std::size_t first) const {
+    const auto rect = sharedRect(first);
+    if (!rect) return 0;
+    const auto under = opaqueCopy(steps_[first], target);
+    if (!under) return 0;
+    if (const std::size_t drawn = drawFadeStack(target, first, *under, *rect); drawn > 0) return drawn;
+    const Part& over = parts_[steps_[first + 1].part];
+    return over.pixels->blitOverAt(target, *under, rect->topLeft(), quantizedScale(over.device), over.opacity) ? 2 : 0;
 }
 
 void FramePlan::draw(QPainter* painter) const {
@@ -554,7 +569,7 @@ void FramePlan::draw(QPainter* painter) const {
     const auto raster = rasterTargetOf(*painter);
     const RasterTarget* target = raster ? &*raster : nullptr;
     for (std::size_t i = 0; i < steps_.size(); ++i) {
-        if (const std::size_t drawn = target != nullptr ? drawFadeStack(*target, i) : 0; drawn > 0) {
+        if (const std::size_t drawn = target != nullptr ? drawStacked(*target, i) : 0; drawn > 0) {
             i += drawn - 1;
             continue;
         }

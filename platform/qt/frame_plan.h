@@ -90,7 +90,9 @@ private:
     std::optional<QRect> stepRect(const Step& step) const;
     // The opaque pixels the step copies as they are.
     std::optional<QImage> opaqueCopy(const Step& step, const RasterTarget& target) const;
-    std::size_t drawFadeStack(const RasterTarget& target, std::size_t first) const;
+    std::optional<QRect> sharedRect(std::size_t first) const;
+    std::size_t drawStacked(const RasterTarget& target, std::size_t first) const;
+    std::size_t drawFadeStack(const RasterTarget& target, std::size_t first, const QImage& under, const QRect& rect) const;
     bool samePixels(const QImage& a, const QImage& b) const;
     void foldFadesBack(const QImage& under, std::vector<QImage>& pixels, std::vector<double>& opacities) const;
     const Layer* continueLayer(const Painting& painting, std::vector<std::uint64_t> partStates);

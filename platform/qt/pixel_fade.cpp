@@ -48,25 +48,33 @@ __attribute__((target("avx2"))) __m256i fadedEight(__m256i dv, __m256i sv, int w
     return weighted(dv, sv, _mm256_unpacklo_epi32(twice, twice), _mm256_unpackhi_epi32(twice, twice));
 }
 
+// The row writers below compose over the pixels `below` and write them to `d`: the same
+// pixels, or those of a picture under them copied in the same pass, read where they are
+// instead of copied first (a copy and then a second pass cost half as long again).
+
 // Small art (a spinner's dots, an icon) has rows of a few pixels more than a multiple of
 // eight: the last eight of a row are faded from the destination as it was before the rest,
 // so those faded twice come out the same, and no pixel goes one at a time.
-__attribute__((target("avx2"))) void fadeTranslucentRow(std::uint32_t* d, const std::uint32_t* s, int n, int w) {
+__attribute__((target("avx2"))) void fadeTranslucentRow(std::uint32_t* d, const std::uint32_t* below, const std::uint32_t* s,
+                                                        int n, int w) {
     if (n < 8) {
-        for (int i = 0; i < n; ++i) d[i] = fadedOver(s[i], d[i], w);
+        for (int i = 0; i < n; ++i) d[i] = fadedOver(s[i], below[i], w);
         return;
     }
-    const __m256i lastD = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + n - 8));
+    const __m256i lastD = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + n - 8));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        if (_mm256_testz_si256(sv, sv) != 0) continue;  // clear pixels leave the destination as it is
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), fadedEight(dv, sv, w));
+        const bool clear = _mm256_testz_si256(sv, sv) != 0;  // leaves the destination as it is
+        if (clear && below == d) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), clear ? dv : fadedEight(dv, sv, w));
     }
     const __m256i lastS = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
     if (i < n && _mm256_testz_si256(lastS, lastS) == 0) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), fadedEight(lastD, lastS, w));
+    } else if (i < n && below != d) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), lastD);
     }
 }
 
@@ -83,17 +91,18 @@ __attribute__((target("avx2"))) void fadeOpaqueRow(std::uint32_t* d, const std::
 }
 
 // Every pixel of one colour weighs the same: its weights are worked out once.
-__attribute__((target("avx2"))) void fadeColourRow(std::uint32_t* d, int n, std::uint32_t colour, int w) {
+__attribute__((target("avx2"))) void fadeColourRow(std::uint32_t* d, const std::uint32_t* below, int n, std::uint32_t colour,
+                                                   int w) {
     const int x = static_cast<int>(colour >> 24) * w + 128;
     const int word = (127 - ((x + (x >> 8)) >> 8)) | (w << 8);
     const __m256i weights = _mm256_set1_epi16(static_cast<short>(word));
     const __m256i s = _mm256_set1_epi32(static_cast<int>(colour));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), weighted(dv, s, weights, weights));
     }
-    for (; i < n; ++i) d[i] = fadedOver(colour, d[i], w);
+    for (; i < n; ++i) d[i] = fadedOver(colour, below[i], w);
 }
 
 // Source-over at full opacity, rounded as Qt's blend rounds it: per channel the source plus
@@ -103,7 +112,7 @@ __attribute__((target("avx2"))) __m256i leftOf(__m256i d, __m256i inverseAlpha) 
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(128)), 8);
 }
 
-__attribute__((target("avx2"))) void overRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+__attribute__((target("avx2"))) void overRow(std::uint32_t* d, const std::uint32_t* below, const std::uint32_t* s, int n) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(static_cast<char>(0xff));
     // Each pixel's 255 - alpha as the 16-bit weight of its four channels.
     const __m256i lowAlphas = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
@@ -113,28 +122,28 @@ __attribute__((target("avx2"))) void overRow(std::uint32_t* d, const std::uint32
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
         const __m256i inverse = _mm256_sub_epi8(ones, sv);
         const __m256i low = leftOf(_mm256_unpacklo_epi8(dv, zero), _mm256_shuffle_epi8(inverse, lowAlphas));
         const __m256i high = leftOf(_mm256_unpackhi_epi8(dv, zero), _mm256_shuffle_epi8(inverse, highAlphas));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(sv, _mm256_packus_epi16(low, high)));
     }
-    for (; i < n; ++i) d[i] = sourceOver(s[i], d[i]);
+    for (; i < n; ++i) d[i] = sourceOver(s[i], below[i]);
 }
 
 // One colour leaves the same share of every destination pixel: a third less work than Qt's
 // blend of its pixels, and no reading of them.
-__attribute__((target("avx2"))) void overColourRow(std::uint32_t* d, int n, std::uint32_t colour) {
+__attribute__((target("avx2"))) void overColourRow(std::uint32_t* d, const std::uint32_t* below, int n, std::uint32_t colour) {
     const __m256i zero = _mm256_setzero_si256(), c = _mm256_set1_epi32(static_cast<int>(colour));
     const __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - (colour >> 24)));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
         const __m256i low = leftOf(_mm256_unpacklo_epi8(dv, zero), inverse);
         const __m256i high = leftOf(_mm256_unpackhi_epi8(dv, zero), inverse);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(c, _mm256_packus_epi16(low, high)));
     }
-    for (; i < n; ++i) d[i] = sourceOver(colour, d[i]);
+    for (; i < n; ++i) d[i] = sourceOver(colour, below[i]);
 }
 
 bool hasAvx2() {
@@ -165,7 +174,7 @@ bool fadeStraight(const RasterTarget& target, const QImage& pixels, QPoint at, d
         if (opaque) {
             fadeOpaqueRow(to, from, width, w);
         } else {
-            fadeTranslucentRow(to, from, width, w);
+            fadeTranslucentRow(to, to, from, width, w);
         }
         if (keepOpaque != 0) std::for_each(to, to + width, [&](std::uint32_t& p) { p |= keepOpaque; });
     });
@@ -262,31 +271,42 @@ std::optional<Surround> surroundOf(const QImage& pixels) {
 }
 
 bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, const Surround& surround, QPoint at,
-                            double opacity) {
+                            double opacity, const QImage* under) {
     if (!hasAvx2() || pixels.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    if (under != nullptr && (!isOpaque32(*under) || under->size() != pixels.size())) return false;
     const bool full = opacity >= 1;
     const int w = full ? 127 : fadeWeight(opacity);
     const QRect onto = QRect(at, pixels.size()) & target.clip;
-    if (w == 0 || onto.isEmpty()) return true;
+    if ((w == 0 && under == nullptr) || onto.isEmpty()) return true;
     const std::uint32_t keepOpaque = full ? 0 : keptOpaque(target);  // exact source-over keeps it
     const int left = onto.left() - at.x(), right = left + onto.width();
     const qsizetype toStride = target.image->bytesPerLine(), fromStride = pixels.bytesPerLine();
     uchar* toRow = target.image->bits() + onto.top() * toStride;
     const uchar* fromRow = pixels.constBits() + (onto.top() - at.y()) * fromStride;
+    const uchar* underRow = under != nullptr ? under->constBits() + (onto.top() - at.y()) * under->bytesPerLine() : nullptr;
     for (int y = onto.top(); y <= onto.bottom(); ++y, toRow += toStride, fromRow += fromStride) {
-        // Both indexed by the pixels' own x.
+        // All indexed by the pixels' own x.
         auto* to = reinterpret_cast<std::uint32_t*>(toRow) + onto.left() - left;
         const auto* from = reinterpret_cast<const std::uint32_t*>(fromRow);
+        const std::uint32_t* below = to;
+        if (under != nullptr) {
+            below = reinterpret_cast<const std::uint32_t*>(underRow);
+            underRow += under->bytesPerLine();
+        }
+        if (w == 0) {
+            if (below != to) std::copy(below + left, below + right, to + left);
+            continue;
+        }
         const auto [inFrom, inTo] = surround.rows[static_cast<std::size_t>(y - at.y())];
         const int a = std::clamp(inFrom, left, right), b = std::clamp(inTo, a, right);
         if (full) {
-            overColourRow(to + left, a - left, surround.colour);
-            overRow(to + a, from + a, b - a);
-            overColourRow(to + b, right - b, surround.colour);
+            overColourRow(to + left, below + left, a - left, surround.colour);
+            overRow(to + a, below + a, from + a, b - a);
+            overColourRow(to + b, below + b, right - b, surround.colour);
         } else {
-            fadeColourRow(to + left, a - left, surround.colour, w);
-            fadeTranslucentRow(to + a, from + a, b - a, w);
-            fadeColourRow(to + b, right - b, surround.colour, w);
+            fadeColourRow(to + left, below + left, a - left, surround.colour, w);
+            fadeTranslucentRow(to + a, below + a, from + a, b - a, w);
+            fadeColourRow(to + b, below + b, right - b, surround.colour, w);
         }
         if (keepOpaque != 0) std::for_each(to + left, to + right, [&](std::uint32_t& p) { p |= keepOpaque; });
     }

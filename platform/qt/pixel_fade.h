@@ -41,8 +41,11 @@ std::optional<Surround> surroundOf(const QImage& pixels);
 // Draws pixels with a surround at `opacity` straight into the target: below full opacity as
 // fadeStraight does, to the bit, in about half the time where the colour is, since it
 // weighs the same everywhere; at full opacity as Qt's blend does, to the bit, a third
-// faster there. False when it cannot (no AVX2).
+// faster there. With `under` (opaque pixels of their size), draws over those as if they were
+// copied there first, reading them where they are: the target is written once and not read,
+// a third less time than the copy and then the pixels. False when it cannot (no AVX2,
+// `under` not such pixels).
 bool drawSurroundedStraight(const RasterTarget& target, const QImage& pixels, const Surround& surround, QPoint at,
-                            double opacity);
+                            double opacity, const QImage* under = nullptr);
 
 }  // namespace lumesca

@@ -231,6 +231,13 @@ std::optional<QImage> PixelItem::opaqueStraightPixels(double scale, const QRect&
     return untinted_.toImage();
 }
 
+bool PixelItem::blitOverAt(const RasterTarget& target, const QImage& under, QPoint at, double scale, double opacity) {
+    if (multiply_ || !ct_.isIdentity()) return false;
+    readyAt(scale, target.clip.translated(-at));
+    if (blank_ || !surround_) return false;
+    return drawSurroundedStraight(target, untinted_.toImage(), *surround_, at, opacity, &under);
+}
+
 void PixelItem::blitAt(QPainter* painter, const RasterTarget* target, QPoint at, double scale) {
     readyAt(scale, target != nullptr ? std::optional(target->clip.translated(-at)) : std::nullopt);
     if (blank_) return;

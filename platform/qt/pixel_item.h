@@ -53,6 +53,10 @@ public:
     // The pixels a blit at `scale` copies or fades as they are (opaque, untinted, not
     // multiplied), readied where `visible` of them is drawn; none for other pixels.
     std::optional<QImage> opaqueStraightPixels(double scale, const QRect& visible);
+    // Draws as blitAt would at `opacity`, over opaque `under` of its size copied there first,
+    // in one pass where it can (pixels of one translucent colour all around the rest, a
+    // scrim); false, having drawn nothing, where it cannot.
+    bool blitOverAt(const RasterTarget& target, const QImage& under, QPoint at, double scale, double opacity);
     // Counts the changes to what it draws.
     std::uint64_t revision() const { return revision_; }
     // Counts the changes to its pixels before its colour transform.

@@ -170,6 +170,43 @@ TEST(PixelFade, ScrimAroundACardDrawsAsAllItsPixelsWould) {
     }
 }
 
+// A scrim over a picture copied in the same pass gives, to the bit, the copy and then the
+// scrim, clear pixels on its card too; a picture of another size or with alpha is not taken.
+TEST(PixelFade, AScrimOverAPictureDrawsAsTheCopyAndThenTheScrimWould) {
+    QImage pixels = scrimWithCard(qPremultiply(qRgba(46, 35, 39, 140)));
+    for (int y = 30; y < 40; ++y) {
+        for (int x = 49; x < 57; ++x) pixels.setPixel(x, y, 0);  // the card's rows end clear there
+    }
+    const auto surround = surroundOf(pixels);
+    ASSERT_TRUE(surround.has_value());
+    const QImage under = pattern(pixels.size(), QImage::Format_RGB32);
+    for (const QImage::Format target : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        for (const double opacity : {0.001, 0.3, 1.0}) {
+            for (const QPoint at : {QPoint(0, 0), QPoint(-31, -12), QPoint(70, 60)}) {
+                SCOPED_TRACE(testing::Message() << target << " at " << opacity << " " << at.x() << "," << at.y());
+                QImage inTurn = pattern(QSize(120, 100), target), onePass = inTurn;
+                QPainter painter(&inTurn), pass(&onePass);
+                for (QPainter* p : {&painter, &pass}) p->setClipRect(QRect(2, 3, 100, 80));
+                const auto byTurns = rasterTargetOf(painter), atOnce = rasterTargetOf(pass);
+                ASSERT_TRUE(byTurns && atOnce);
+                if (!drawSurroundedStraight(*atOnce, pixels, *surround, at, opacity, &under)) GTEST_SKIP() << "no AVX2 here";
+                painter.drawImage(at, under);
+                ASSERT_TRUE(drawSurroundedStraight(*byTurns, pixels, *surround, at, opacity));
+                painter.end();
+                pass.end();
+                EXPECT_EQ(largestDifference(inTurn, onePass), 0);
+            }
+        }
+    }
+    QImage frame(QSize(120, 100), QImage::Format_RGB32);
+    QPainter painter(&frame);
+    const auto onto = rasterTargetOf(painter);
+    ASSERT_TRUE(onto.has_value());
+    const QImage smaller = under.copy(0, 0, 89, 70), translucent = pattern(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_FALSE(drawSurroundedStraight(*onto, pixels, *surround, QPoint(), 0.5, &smaller));
+    EXPECT_FALSE(drawSurroundedStraight(*onto, pixels, *surround, QPoint(), 0.5, &translucent));
+}
+
 TEST(PixelFade, OnlyPixelsMostlyOfOneTranslucentColourHaveASurround) {
     EXPECT_TRUE(surroundOf(scrimWithCard(qPremultiply(qRgba(46, 35, 39, 140)))).has_value());
     EXPECT_FALSE(surroundOf(scrimWithCard(qRgba(0, 0, 0, 0))).has_value()) << "clear pixels cost nothing to pass over";
