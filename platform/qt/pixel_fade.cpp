@@ -48,9 +48,9 @@ __attribute__((target("avx2"))) __m256i fadedEight(__m256i dv, __m256i sv, int w
     return weighted(dv, sv, _mm256_unpacklo_epi32(twice, twice), _mm256_unpackhi_epi32(twice, twice));
 }
 
-// The row writers below compose over the pixels `below` and write them to `d`: the same
-// pixels, or those of a picture under them copied in the same pass, read where they are
-// instead of copied first (a copy and then a second pass cost half as long again).
+// The writers of translucent rows below compose over the pixels `below` and write to `d`:
+// the same pixels, or those of a picture under them copied in the same pass, read where they
+// are instead of copied first (a copy and then a second pass cost half as long again).
 
 // Small art (a spinner's dots, an icon) has rows of a few pixels more than a multiple of
 // eight: the last eight of a row are faded from the destination as it was before the rest,
