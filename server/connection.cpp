@@ -15,16 +15,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kLingerTime{500};
+// A peer answered before anything was read from it may be sending its request just now;
+// a moment covers that, where the whole linger would let idle peers hold the workers.
+constexpr std::chrono::milliseconds kUnreadPeerWait{50};
 constexpr std::size_t kLingerBytes = 256 * 1024;
 constexpr std::size_t kStatusLineBytes = 12;  // "HTTP/1.1 200"
 
-// Waits until the socket is ready for events or the time is up; false on a timeout or error.
-bool waitFor(socket_t sock, short events, int timeoutMs) {
-    pollfd entry{sock, events, 0};
+// Waits until the socket is ready for events or the time is up; false on a timeout or an
+// error, and when `interrupt` (if not -1) becomes readable while the socket is not ready.
+bool waitFor(socket_t sock, short events, int timeoutMs, int interrupt = -1) {
+    pollfd entries[2]{{sock, events, 0}, {interrupt, POLLIN, 0}};
     while (true) {
-        const int ready = poll(&entry, 1, timeoutMs);
+        const int ready = poll(entries, 2, timeoutMs);
         if (ready < 0 && errno == EINTR) continue;
-        return ready > 0;
+        return ready > 0 && entries[0].revents != 0;
     }
 }
 
@@ -69,15 +73,18 @@ void socketAddress(socket_t sock, bool peer, std::string& ip, int& port) {
 
 }  // namespace
 
-DeadlineStream::DeadlineStream(socket_t sock, const ConnectionTimeouts& timeouts)
-    : sock_(sock), timeouts_(timeouts), deadline_(Clock::now() + timeouts.request) {}
+DeadlineStream::DeadlineStream(socket_t sock, const ConnectionTimeouts& timeouts,
+                               ConnectionSlots::Slot& slot)
+    : sock_(sock), timeouts_(timeouts), slot_(slot), deadline_(Clock::now() + timeouts.request) {}
 
-int DeadlineStream::readWait() const {
+// Until the first bytes, a recall of the slot ends the wait as a timeout would.
+bool DeadlineStream::waitReadable() const {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
-    return milliseconds(std::min(left, timeouts_.read));
+    const int recall = bytesRead_ == 0 ? slot_.recallFd() : -1;
+    return waitFor(sock_, POLLIN, milliseconds(std::min(left, timeouts_.read)), recall);
 }
 
-bool DeadlineStream::is_readable() const { return !timedOut_ && waitFor(sock_, POLLIN, readWait()); }
+bool DeadlineStream::is_readable() const { return !timedOut_ && waitReadable(); }
 
 bool DeadlineStream::is_writable() const {
     return waitFor(sock_, POLLOUT, milliseconds(timeouts_.write));
@@ -85,7 +92,7 @@ bool DeadlineStream::is_writable() const {
 
 ssize_t DeadlineStream::read(char* ptr, std::size_t size) {
     if (timedOut_) return -1;
-    if (!waitFor(sock_, POLLIN, readWait())) {
+    if (!waitReadable()) {
         timedOut_ = true;
         return -1;
     }
@@ -93,7 +100,9 @@ ssize_t DeadlineStream::read(char* ptr, std::size_t size) {
     do {
         n = recv(sock_, ptr, size, 0);
     } while (n < 0 && errno == EINTR);
-    if (n > 0) bytesRead_ += static_cast<std::size_t>(n);
+    if (n <= 0) return n;
+    if (bytesRead_ == 0) slot_.spoke();
+    bytesRead_ += static_cast<std::size_t>(n);
     return n;
 }
 
@@ -138,17 +147,21 @@ void answerBusy(socket_t sock, std::chrono::milliseconds writeTimeout) {
     sendAll(sock, plainAnswer(503, "server busy, try again later"), writeTimeout);
 }
 
-void closeGracefully(socket_t sock) {
+void closeGracefully(socket_t sock, PeerState peer) {
     shutdown(sock, SHUT_WR);
-    const auto until = Clock::now() + kLingerTime;
+    const auto start = Clock::now();
     std::size_t drained = 0;
     char buffer[4096];
     while (drained < kLingerBytes) {
+        const auto until = start + (peer == PeerState::Spoke    ? kLingerTime
+                                    : peer == PeerState::Unread ? kUnreadPeerWait
+                                                                : std::chrono::milliseconds{0});
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        if (left.count() <= 0 || !waitFor(sock, POLLIN, milliseconds(left))) break;
+        if (!waitFor(sock, POLLIN, milliseconds(left))) break;
         const ssize_t n = recv(sock, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         drained += static_cast<std::size_t>(n);
+        peer = PeerState::Spoke;
     }
     close(sock);
 }

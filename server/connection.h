@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/connection_slots.h"
+
 namespace lumesca::share_server {
 
 struct ConnectionTimeouts {
@@ -17,10 +19,11 @@ struct ConnectionTimeouts {
 // The socket stream of one request. Each read waits at most the read timeout, and all reads
 // together end at the request deadline, so a client that trickles bytes is cut off as surely
 // as one that stalls. Once the request has timed out, whatever the HTTP layer would still
-// answer is dropped: the connection owner answers 408 itself (see answerTimeout).
+// answer is dropped: the connection owner answers 408 itself (see answerTimeout). Until its
+// first bytes, the connection gives up as on a timeout when its slot is called back.
 class DeadlineStream : public httplib::Stream {
 public:
-    DeadlineStream(socket_t sock, const ConnectionTimeouts& timeouts);
+    DeadlineStream(socket_t sock, const ConnectionTimeouts& timeouts, ConnectionSlots::Slot& slot);
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -38,11 +41,12 @@ public:
     int status() const;  // of the answer sent, 0 before one was
 
 private:
-    int readWait() const;
+    bool waitReadable() const;
     void record(std::string_view sent);
 
     socket_t sock_;
     ConnectionTimeouts timeouts_;
+    ConnectionSlots::Slot& slot_;
     std::chrono::steady_clock::time_point deadline_;
     bool timedOut_ = false;
     std::size_t bytesRead_ = 0;
@@ -57,10 +61,17 @@ std::string plainAnswer(int status, std::string_view body);
 // Sends the answer to a connection that is over the limit, without reading from it.
 void answerBusy(socket_t sock, std::chrono::milliseconds writeTimeout);
 
+enum class PeerState {
+    Spoke,   // sent bytes that were read
+    Silent,  // sent nothing while it was read from
+    Unread,  // answered without reading from it
+};
+
 // Closes after the answer went out: stops sending, then reads off what the client still
 // sends for a short while, so that unread request bytes do not turn the close into a reset
-// that could destroy the answer before the client read it.
-void closeGracefully(socket_t sock);
+// that could destroy the answer before the client read it. A silent peer has nothing to
+// lose and is not waited for; an unread one only for a moment.
+void closeGracefully(socket_t sock, PeerState peer);
 
 std::string peerAddress(socket_t sock);
 

@@ -3,7 +3,6 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <stdexcept>
 
 #include "server/connection.h"
@@ -18,8 +17,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Workers beyond max_connections, so that connections over the limit are still answered
-// (503) at once instead of waiting in the queue.
+// (503) instead of waiting in the queue.
 constexpr std::size_t kSpareWorkers = 2;
+// How long a connection over the limit waits for a slot to free before it is answered 503:
+// requests take milliseconds, and a silent holder gives its slot up within a moment.
+constexpr std::chrono::milliseconds kSlotWait{250};
 
 // The record of the connection this worker serves, for the handlers to fill in.
 thread_local AccessRecord* currentRecord = nullptr;
@@ -34,25 +36,6 @@ std::string describe(std::exception_ptr error) {
     }
 }
 
-// Counts the connections being served; a slot is refused past the limit.
-class ConnectionSlot {
-public:
-    ConnectionSlot(std::atomic<std::size_t>& active, std::size_t limit)
-        : active_(active), held_(active.fetch_add(1) < limit) {
-        if (!held_) active_.fetch_sub(1);
-    }
-    ~ConnectionSlot() {
-        if (held_) active_.fetch_sub(1);
-    }
-    ConnectionSlot(const ConnectionSlot&) = delete;
-    ConnectionSlot& operator=(const ConnectionSlot&) = delete;
-    bool held() const { return held_; }
-
-private:
-    std::atomic<std::size_t>& active_;
-    bool held_;
-};
-
 }  // namespace
 
 class ShareServer::Http : public httplib::Server {
@@ -66,17 +49,20 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
-    void serveRequest(socket_t sock, AccessRecord& record);
+    void serveRequest(socket_t sock, ConnectionSlots::Slot& slot, AccessRecord& record);
     HandlerResponse route(const httplib::Request& req, httplib::Response& res) const;
 
     Config config_;
     LogSink log_;
     ShareHandler share_;
-    std::atomic<std::size_t> active_{0};
+    ConnectionSlots slots_;
 };
 
 ShareServer::Http::Http(const Config& config, Deliver deliver, LogSink log)
-    : config_(config), log_(log), share_(config, std::move(deliver), std::move(log)) {
+    : config_(config),
+      log_(log),
+      share_(config, std::move(deliver), std::move(log)),
+      slots_(config.maxConnections) {
     new_task_queue = [workers = config.maxConnections + kSpareWorkers] {
         return new httplib::ThreadPool(workers);
     };
@@ -103,27 +89,26 @@ bool ShareServer::Http::process_and_close_socket(socket_t sock) {
     const auto started = Clock::now();
     AccessRecord record;
     record.client = peerAddress(sock);
-    {
-        const ConnectionSlot slot(active_, config_.maxConnections);
-        if (slot.held()) {
-            serveRequest(sock, record);
-        } else {
-            answerBusy(sock, config_.timeouts.write);
-            record.status = 503;
-        }
+    PeerState peer = PeerState::Unread;
+    if (const auto slot = slots_.acquire(kSlotWait)) {
+        serveRequest(sock, *slot, record);
+        peer = record.bytesIn != 0 ? PeerState::Spoke : PeerState::Silent;
+    } else {
+        answerBusy(sock, config_.timeouts.write);
+        record.status = 503;
     }
     record.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (record.status != 0 || record.bytesIn != 0) {
         log_(formatAccessLine(record, std::chrono::system_clock::now()));
     }
-    closeGracefully(sock);
+    closeGracefully(sock, peer);
     return true;
 }
 
 // One request per connection: the app posts once per share, and a connection that cannot
 // be kept open cannot be held open by an idle client either.
-void ShareServer::Http::serveRequest(socket_t sock, AccessRecord& record) {
-    DeadlineStream stream(sock, config_.timeouts);
+void ShareServer::Http::serveRequest(socket_t sock, ConnectionSlots::Slot& slot, AccessRecord& record) {
+    DeadlineStream stream(sock, config_.timeouts, slot);
     currentRecord = &record;
     bool closed = false;
     try {

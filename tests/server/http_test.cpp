@@ -244,15 +244,40 @@ TEST_F(ShareHttp, RoutesByPathAndMethod) {
     expectNothingWritten();
 }
 
+// A holder that has begun its request keeps its slot, however long it takes.
 TEST_F(ShareHttp, ConnectionsOverTheLimitGet503) {
-    start([](Config& c) { c.maxConnections = 1; });
+    start([](Config& c) {
+        c.maxConnections = 1;
+        c.timeouts.read = 20s;
+        c.timeouts.request = 30s;
+    });
     const int holder = testing::connectLoopback(server->port());
     testing::sendRaw(holder, "POST / HTTP/1.1\r\n");
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 503);
-    testing::receiveAll(holder, 2s);
     close(holder);
     EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 200);
+}
+
+// A flood of connections that send nothing must not keep requests out: the newcomer takes
+// the slot of the longest silent holder, which is answered 408 long before its read timeout.
+TEST_F(ShareHttp, ANewcomerTakesTheSlotOfTheLongestSilentHolder) {
+    start([](Config& c) {
+        c.maxConnections = 2;
+        c.timeouts.read = 20s;
+        c.timeouts.request = 30s;
+    });
+    const int oldest = testing::connectLoopback(server->port());
+    std::this_thread::sleep_for(50ms);
+    const int newer = testing::connectLoopback(server->port());
+    std::this_thread::sleep_for(100ms);
+
+    EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 200);
+    EXPECT_EQ(testing::receiveAll(oldest, 2s).substr(0, 12), "HTTP/1.1 408");
+    testing::sendRaw(newer, "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(testing::receiveAll(newer, 2s).substr(0, 12), "HTTP/1.1 200");
+    close(oldest);
+    close(newer);
 }
 
 TEST_F(ShareHttp, FailedDeliveryGets503) {
