@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTemporaryDir>
+#include <limits>
 #include <sstream>
 
 #include "app/headless.h"
@@ -93,12 +94,24 @@ TourTimes tourTimes(double scale) {
 // slowest frames: each figure is the median over a few tours.
 struct TourFigures {
     std::vector<double> p50VsFloor, p99VsFloor, p99, startP99;
+    std::vector<double> bestFrames;  // each frame's fastest time over the tours, in floors
     void add(const TourTimes& t) {
         const double p99Seconds = lumesca::bench::percentile(t.frames, 0.99);
         p50VsFloor.push_back(lumesca::bench::percentile(t.frames, 0.5) / t.floor);
         p99VsFloor.push_back(p99Seconds / t.floor);
         p99.push_back(p99Seconds);
         startP99.push_back(lumesca::bench::percentile(t.starts, 0.99));
+        keepBest(t);
+    }
+    // Every tour draws the same frames. A frame slowed by the machine (an interrupt, another
+    // tenant's memory traffic) in one tour is rarely slowed in all of them, so the fastest of
+    // each frame is what the frame itself costs: a figure that holds where interruptions
+    // alone make a 1% tail (the floor's own 99th percentile is twice its median here).
+    void keepBest(const TourTimes& t) {
+        if (bestFrames.empty()) bestFrames.assign(t.frames.size(), std::numeric_limits<double>::infinity());
+        const std::size_t n = std::min(bestFrames.size(), t.frames.size());
+        bestFrames.resize(n);
+        for (std::size_t i = 0; i < n; ++i) bestFrames[i] = std::min(bestFrames[i], t.frames[i] / t.floor);
     }
 };
 
@@ -121,6 +134,8 @@ int main(int argc, char** argv) {
         report("tour_frames_" + s, static_cast<double>(frames));
         report("tour_frame_p50_" + s + "_vs_floor", median(f.p50VsFloor));
         report("tour_frame_p99_" + s + "_vs_floor", median(f.p99VsFloor));
+        report("tour_frame_p99_" + s + "_best_of_" + std::to_string(kTours) + "_vs_floor",
+               lumesca::bench::percentile(f.bestFrames, 0.99));
         report("tour_frame_p99_" + s + "_vs_60hz_budget", median(f.p99) / kBudget60Hz);
         report("tour_frame_p99_" + s + "_vs_120hz_budget", median(f.p99) / kBudget120Hz);
         report("tour_transition_start_p99_" + s + "_ms", median(f.startP99) * 1000);
