@@ -26,6 +26,7 @@ public:
 
 protected:
     QPixmap render(double scale) const override;
+    bool rendersAlike() const override { return true; }  // its art is fixed
 
 private:
     QString cacheKey(double scale) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -248,6 +249,51 @@ bool fadeStackStraight(const RasterTarget& target, const QImage& under, const st
     return true;
 }
 
+namespace {
+
+// Which of eight pixels differ from the colour, one bit each.
+__attribute__((target("avx2"))) unsigned differing(const std::uint32_t* eight, __m256i colour) {
+    const __m256i same = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight)), colour);
+    return ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xffU;
+}
+
+// One past the last pixel of the row that differs from the colour, where row[first] does.
+__attribute__((target("avx2"))) int insideEnd(const std::uint32_t* row, int first, int n, std::uint32_t colour) {
+    const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
+    int to = n;
+    for (; to - 8 > first; to -= 8) {
+        if (const unsigned d = differing(row + to - 8, c)) return to - 8 + 32 - std::countl_zero(d);
+    }
+    while (row[to - 1] == colour) --to;
+    return to;
+}
+
+// Where the colour all around a row's other pixels ends on the left and begins again on the
+// right: [from, to). A scrim is millions of pixels at scale 3, looked over eight at a time.
+__attribute__((target("avx2"))) std::pair<int, int> insideRunsAvx2(const std::uint32_t* row, int n,
+                                                                   std::uint32_t colour) {
+    const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
+    int from = 0;
+    for (; from + 8 <= n; from += 8) {
+        if (const unsigned d = differing(row + from, c)) {
+            from += std::countr_zero(d);
+            return {from, insideEnd(row, from, n, colour)};
+        }
+    }
+    while (from < n && row[from] == colour) ++from;
+    return {from, from == n ? n : insideEnd(row, from, n, colour)};
+}
+
+std::pair<int, int> insideRuns(const std::uint32_t* row, int n, std::uint32_t colour) {
+    if (hasAvx2()) return insideRunsAvx2(row, n, colour);
+    int from = 0, to = n;
+    while (from < to && row[from] == colour) ++from;
+    while (to > from && row[to - 1] == colour) --to;
+    return {from, to};
+}
+
+}  // namespace
+
 std::optional<Surround> surroundOf(const QImage& pixels) {
     // Small art costs little to fade either way.
     if (pixels.width() < 64 || pixels.height() < 64 || pixels.format() != QImage::Format_ARGB32_Premultiplied) {
@@ -259,10 +305,7 @@ std::optional<Surround> surroundOf(const QImage& pixels) {
     if (alpha == 0 || alpha == 255) return std::nullopt;  // clear pixels cost nothing, opaque ones are copied
     qsizetype around = 0;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        int from = 0, to = width;
-        while (from < to && row[from] == surround.colour) ++from;
-        while (to > from && row[to - 1] == surround.colour) --to;
+        const auto [from, to] = insideRuns(reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y)), width, surround.colour);
         surround.rows.emplace_back(from, to);
         around += width - (to - from);
     }

@@ -81,9 +81,11 @@ const QPixmap& PixelItem::untintedAt(double scale) {
     if (untinted_.isNull() || scale != untintedScale_) {
         untinted_ = pixelSize(drawnRect(), scale).isEmpty() ? QPixmap() : render(scale);
         untintedScale_ = scale;
-        // Pixels let go of and found again in the shared cache are as they were: looking
-        // over a scrim's again costs a frame 0.1 ms.
-        if (factsAt_ != scale || untinted_.cacheKey() != factsOf_) learnFacts(scale);
+        // Pixels let go of and rendered again are as they were when they render alike or are
+        // found again in the shared cache. Looking over a scrim's again costs a frame 0.1 ms
+        // at scale 1, and 3 ms at scale 3, where it is too large for the cache.
+        const bool known = factsAt_ == scale && (rendersAlike() || untinted_.cacheKey() == factsOf_);
+        if (!known) learnFacts(scale);
         flat_.reset();
         tinted_ = QImage();  // flat art's tints write only where its new pixels are
         tintedValid_ = false;

@@ -70,6 +70,9 @@ public:
 protected:
     // The untinted pixels at `scale` device pixels per unit, covering drawnRect().
     virtual QPixmap render(double scale) const = 0;
+    // True when render() gives the same pixels at a scale every time until contentChanged(),
+    // so that what is known of them outlives the pixels themselves.
+    virtual bool rendersAlike() const { return false; }
     // What it draws changed: the kept pixels go.
     void contentChanged();
     // A frame is needed to show a change.
@@ -102,7 +105,7 @@ private:
     QPixmap untinted_;
     double untintedScale_ = 0;
     // What the untinted pixels were like when last rendered, at factsAt_ (0: not known),
-    // and which pixels those were (their cache key).
+    // and which pixels those were (their cache key) where they may render otherwise.
     bool blank_ = false;   // all transparent
     bool opaque_ = false;  // all opaque
     double factsAt_ = 0;

@@ -207,6 +207,27 @@ TEST(PixelFade, AScrimOverAPictureDrawsAsTheCopyAndThenTheScrimWould) {
     EXPECT_FALSE(drawSurroundedStraight(*onto, pixels, *surround, QPoint(), 0.5, &translucent));
 }
 
+// A row's surround ends at its first other pixel and begins again after its last, wherever
+// they lie, at the row's very ends too, and whatever lies between them.
+TEST(PixelFade, ARowsSurroundEndsAtItsFirstAndLastOtherPixels) {
+    struct Span {
+        int from, to;
+    };
+    for (const Span card : {Span{0, 1}, {1, 2}, {7, 9}, {8, 16}, {9, 81}, {20, 57}, {53, 90}, {89, 90}, {0, 90}}) {
+        SCOPED_TRACE(testing::Message() << card.from << " to " << card.to);
+        QImage image(QSize(90, 70), QImage::Format_ARGB32_Premultiplied);
+        image.fill(qPremultiply(qRgba(46, 35, 39, 140)));
+        for (int x = card.from; x < card.to; ++x) image.setPixel(x, 5, qRgba(1, 2, 3, 200));
+        image.setPixel(card.from, 6, 0);  // only the ends differ in this row
+        image.setPixel(card.to - 1, 6, 0);
+        const auto surround = surroundOf(image);
+        ASSERT_TRUE(surround.has_value());
+        EXPECT_EQ(surround->rows[5], std::pair(card.from, card.to));
+        EXPECT_EQ(surround->rows[6], std::pair(card.from, card.to));
+        EXPECT_EQ(surround->rows[7], std::pair(90, 90));
+    }
+}
+
 TEST(PixelFade, OnlyPixelsMostlyOfOneTranslucentColourHaveASurround) {
     EXPECT_TRUE(surroundOf(scrimWithCard(qPremultiply(qRgba(46, 35, 39, 140)))).has_value());
     EXPECT_FALSE(surroundOf(scrimWithCard(qRgba(0, 0, 0, 0))).has_value()) << "clear pixels cost nothing to pass over";
