@@ -23,6 +23,14 @@ protected:
         if (adjust) adjust(config);
         server.emplace(config, makeDelivery(config));
     }
+    // Connections served at once, none of them cut off by a timeout while a test runs.
+    void startWithSlots(std::size_t slots) {
+        start([slots](Config& c) {
+            c.maxConnections = slots;
+            c.timeouts.read = 20s;
+            c.timeouts.request = 30s;
+        });
+    }
     std::filesystem::path outboxDir() const { return dir.path() / "outbox"; }
     std::vector<std::filesystem::path> delivered() const { return testing::filesIn(outboxDir() / "new"); }
     void expectNothingWritten() const {
@@ -246,11 +254,7 @@ TEST_F(ShareHttp, RoutesByPathAndMethod) {
 
 // A holder that has begun its request keeps its slot, however long it takes.
 TEST_F(ShareHttp, ConnectionsOverTheLimitGet503) {
-    start([](Config& c) {
-        c.maxConnections = 1;
-        c.timeouts.read = 20s;
-        c.timeouts.request = 30s;
-    });
+    startWithSlots(1);
     const int holder = testing::connectLoopback(server->port());
     testing::sendRaw(holder, "POST / HTTP/1.1\r\n");
     std::this_thread::sleep_for(300ms);
@@ -262,11 +266,7 @@ TEST_F(ShareHttp, ConnectionsOverTheLimitGet503) {
 // A flood of connections that send nothing must not keep requests out: the newcomer takes
 // the slot of the longest silent holder, which is answered 408 long before its read timeout.
 TEST_F(ShareHttp, ANewcomerTakesTheSlotOfTheLongestSilentHolder) {
-    start([](Config& c) {
-        c.maxConnections = 2;
-        c.timeouts.read = 20s;
-        c.timeouts.request = 30s;
-    });
+    startWithSlots(2);
     const int oldest = testing::connectLoopback(server->port());
     std::this_thread::sleep_for(50ms);
     const int newer = testing::connectLoopback(server->port());
