@@ -67,7 +67,8 @@ void ConnectionSlots::release(Slot* slot) {
         if (slot->silent_) silent_.erase(slot->place_);
         --held_;
     }
-    freed_.notify_one();
+    // All: the newcomer a slot was promised to may not be the one woken first.
+    freed_.notify_all();
 }
 
 ConnectionSlots::Slot::~Slot() {
