@@ -29,6 +29,9 @@ std::unique_ptr<ConnectionSlots::Slot> ConnectionSlots::acquire(std::chrono::mil
             ++promised_;
             continue;
         }
+        // Holders that all sent their first bytes may take their whole request deadline:
+        // waiting on them would hold a worker that answers others 503.
+        if (!promised && silent_.empty()) break;
         freed_.wait_until(lock, promised ? until : std::min(until, nextRecall()));
     }
     const bool taken = free();

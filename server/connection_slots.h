@@ -21,8 +21,8 @@ public:
     ConnectionSlots(const ConnectionSlots&) = delete;
     ConnectionSlots& operator=(const ConnectionSlots&) = delete;
 
-    // A slot that is free, or frees or is given up by a silent holder within `wait`; null
-    // when none is.
+    // A slot that is free, or given up within `wait` by a silent holder; null when none is,
+    // at once when every holder has sent its first bytes.
     std::unique_ptr<Slot> acquire(std::chrono::milliseconds wait);
 
 private:

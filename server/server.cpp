@@ -19,8 +19,8 @@ using Clock = std::chrono::steady_clock;
 // Workers beyond max_connections, so that connections over the limit are still answered
 // (503) instead of waiting in the queue.
 constexpr std::size_t kSpareWorkers = 2;
-// How long a connection over the limit waits for a slot to free before it is answered 503:
-// requests take milliseconds, and a silent holder gives its slot up within a moment.
+// How long a connection over the limit waits for the slot of a silent holder before it is
+// answered 503: the holder gives it up within a moment, unless its first bytes come just then.
 constexpr std::chrono::milliseconds kSlotWait{250};
 
 // The record of the connection this worker serves, for the handlers to fill in.

@@ -29,7 +29,8 @@ TEST(ConnectionSlots, ANewcomerHasTheLongestSilentHolderRecalledAndTakesItsSlot)
 }
 
 // A peer sends its request as it connects: one silent for a moment only is not recalled, and
-// one that has spoken never is.
+// one that has spoken never is. With every holder speaking, a newcomer is refused at once:
+// slow requests could keep it waiting to their deadline.
 TEST(ConnectionSlots, HoldersJustTakenInOrSpeakingKeepTheirSlots) {
     ConnectionSlots slots(2);
     auto speaking = slots.acquire(0ms);
@@ -38,7 +39,9 @@ TEST(ConnectionSlots, HoldersJustTakenInOrSpeakingKeepTheirSlots) {
     EXPECT_FALSE(slots.acquire(10ms));
     EXPECT_FALSE(recalledWithin(*fresh, 0ms));
     fresh->spoke();
-    EXPECT_FALSE(slots.acquire(200ms));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(slots.acquire(20s));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
     EXPECT_FALSE(recalledWithin(*speaking, 0ms));
     EXPECT_FALSE(recalledWithin(*fresh, 0ms));
 }
