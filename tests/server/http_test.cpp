@@ -260,6 +260,7 @@ TEST_F(ShareHttp, ConnectionsOverTheLimitGet503) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 503);
     close(holder);
+    server->logLines(2);  // the holder's end is logged once its slot is free
     EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 200);
 }
 
@@ -268,7 +269,7 @@ TEST_F(ShareHttp, ConnectionsOverTheLimitGet503) {
 TEST_F(ShareHttp, ANewcomerTakesTheSlotOfTheLongestSilentHolder) {
     startWithSlots(2);
     const int oldest = testing::connectLoopback(server->port());
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);  // taken in first on a busy machine too
     const int newer = testing::connectLoopback(server->port());
     std::this_thread::sleep_for(100ms);
 
