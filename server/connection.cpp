@@ -147,23 +147,43 @@ void answerBusy(socket_t sock, std::chrono::milliseconds writeTimeout) {
     sendAll(sock, plainAnswer(503, "server busy, try again later"), writeTimeout);
 }
 
-void closeGracefully(socket_t sock, PeerState peer) {
+Lingering::Lingering(socket_t sock, PeerState peer) : sock_(sock), peer_(peer), start_(Clock::now()) {
     shutdown(sock, SHUT_WR);
-    const auto start = Clock::now();
-    std::size_t drained = 0;
-    char buffer[4096];
-    while (drained < kLingerBytes) {
-        const auto until = start + (peer == PeerState::Spoke    ? kLingerTime
-                                    : peer == PeerState::Unread ? kUnreadPeerWait
-                                                                : std::chrono::milliseconds{0});
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        if (!waitFor(sock, POLLIN, milliseconds(left))) break;
-        const ssize_t n = recv(sock, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        drained += static_cast<std::size_t>(n);
-        peer = PeerState::Spoke;
+}
+
+Clock::time_point Lingering::until() const {
+    switch (peer_) {
+        case PeerState::Spoke: return start_ + kLingerTime;
+        case PeerState::Unread: return start_ + kUnreadPeerWait;
+        case PeerState::Silent: break;
     }
-    close(sock);
+    return start_;
+}
+
+bool Lingering::readOff() {
+    char buffer[4096];
+    ssize_t n;
+    do {
+        n = recv(sock_, buffer, sizeof buffer, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;
+    drained_ += static_cast<std::size_t>(n);
+    peer_ = PeerState::Spoke;  // its request may be on its way: the whole linger follows
+    return drained_ < kLingerBytes;
+}
+
+void Lingering::close() const { ::close(sock_); }
+
+int millisecondsUntil(Clock::time_point until) {
+    return milliseconds(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()));
+}
+
+void closeGracefully(socket_t sock, PeerState peer) {
+    Lingering lingering(sock, peer);
+    while (waitFor(sock, POLLIN, millisecondsUntil(lingering.until())) && lingering.readOff()) {
+    }
+    lingering.close();
 }
 
 std::string peerAddress(socket_t sock) {

@@ -67,10 +67,32 @@ enum class PeerState {
     Unread,  // answered without reading from it
 };
 
-// Closes after the answer went out: stops sending, then reads off what the client still
-// sends for a short while, so that unread request bytes do not turn the close into a reset
-// that could destroy the answer before the client read it. A silent peer has nothing to
-// lose and is not waited for; an unread one only for a moment.
+// A connection closing after its answer went out. Sending stops at once; what the client
+// still sends is read off for a short while, so that unread request bytes do not turn the
+// close into a reset that could destroy the answer before the client read it. A silent peer
+// has nothing to lose and is not waited for; an unread one only for a moment.
+class Lingering {
+public:
+    Lingering(socket_t sock, PeerState peer);
+    socket_t socket() const { return sock_; }
+    // When the wait for the client ends.
+    std::chrono::steady_clock::time_point until() const;
+    // Reads off what the client sent, without waiting; false once there is nothing more to
+    // wait for: it closed, failed, or sent more than a linger reads.
+    bool readOff();
+    void close() const;
+
+private:
+    socket_t sock_;
+    PeerState peer_;
+    std::chrono::steady_clock::time_point start_;
+    std::size_t drained_ = 0;
+};
+
+// Milliseconds from now until then, rounded up; 0 once it has passed.
+int millisecondsUntil(std::chrono::steady_clock::time_point until);
+
+// Lingers on the calling thread, then closes.
 void closeGracefully(socket_t sock, PeerState peer);
 
 std::string peerAddress(socket_t sock);

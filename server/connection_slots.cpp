@@ -13,12 +13,18 @@ namespace {
 // A peer sends its request with the last packet of the connection's handshake. One silent
 // for this long after it was taken in is idle or stalled, not slow.
 constexpr std::chrono::milliseconds kRecallAfter{50};
+// Holders that have all sent their first bytes may take their whole request deadline, so a
+// newcomer waits for one of them only this long: the requests of a burst end within it, and
+// the worker that answers the others 503 is soon free again.
+constexpr std::chrono::milliseconds kSpokenHoldersWait{50};
 
 }  // namespace
 
 std::unique_ptr<ConnectionSlots::Slot> ConnectionSlots::acquire(std::chrono::milliseconds wait) {
     std::unique_lock lock(mutex_);
-    const auto until = Clock::now() + wait;
+    const auto asked = Clock::now();
+    const auto until = asked + wait;
+    const auto spokenUntil = asked + std::min(wait, kSpokenHoldersWait);
     // The slot a recalled holder gives up is promised to the newcomer that recalled it, or a
     // newcomer that came later could take it and leave this one waiting for nothing.
     bool promised = false;
@@ -29,9 +35,11 @@ std::unique_ptr<ConnectionSlots::Slot> ConnectionSlots::acquire(std::chrono::mil
             ++promised_;
             continue;
         }
-        // Holders that all sent their first bytes may take their whole request deadline:
-        // waiting on them would hold a worker that answers others 503.
-        if (!promised && silent_.empty()) break;
+        if (!promised && silent_.empty()) {
+            if (Clock::now() >= spokenUntil) break;
+            freed_.wait_until(lock, spokenUntil);
+            continue;
+        }
         freed_.wait_until(lock, promised ? until : std::min(until, nextRecall()));
     }
     const bool taken = free();

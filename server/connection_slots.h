@@ -21,8 +21,8 @@ public:
     ConnectionSlots(const ConnectionSlots&) = delete;
     ConnectionSlots& operator=(const ConnectionSlots&) = delete;
 
-    // A slot that is free, or given up within `wait` by a silent holder; null when none is,
-    // at once when every holder has sent its first bytes.
+    // A slot that is free, or given up within `wait` by a silent holder; null when none is.
+    // When every holder has sent its first bytes, it waits only a moment for one to end.
     std::unique_ptr<Slot> acquire(std::chrono::milliseconds wait);
 
 private:

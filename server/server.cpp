@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "server/closer.h"
 #include "server/connection.h"
 #include "server/outbox.h"
 #include "server/share_handler.h"
@@ -22,6 +23,9 @@ constexpr std::size_t kSpareWorkers = 2;
 // How long a connection over the limit waits for the slot of a silent holder before it is
 // answered 503: the holder gives it up within a moment, unless its first bytes come just then.
 constexpr std::chrono::milliseconds kSlotWait{250};
+// Answered connections lingering at once on the closer's thread, well within the open files
+// a process may have; past that, workers linger themselves.
+constexpr std::size_t kMaxLingering = 256;
 
 // The record of the connection this worker serves, for the handlers to fill in.
 thread_local AccessRecord* currentRecord = nullptr;
@@ -56,6 +60,7 @@ private:
     LogSink log_;
     ShareHandler share_;
     ConnectionSlots slots_;
+    Closer closer_{kMaxLingering};
 };
 
 ShareServer::Http::Http(const Config& config, Deliver deliver, LogSink log)
@@ -101,7 +106,7 @@ bool ShareServer::Http::process_and_close_socket(socket_t sock) {
     if (record.status != 0 || record.bytesIn != 0) {
         log_(formatAccessLine(record, std::chrono::system_clock::now()));
     }
-    closeGracefully(sock, peer);
+    closer_.close(sock, peer);
     return true;
 }
 

@@ -29,8 +29,9 @@ TEST(ConnectionSlots, ANewcomerHasTheLongestSilentHolderRecalledAndTakesItsSlot)
 }
 
 // A peer sends its request as it connects: one silent for a moment only is not recalled, and
-// one that has spoken never is. With every holder speaking, a newcomer is refused at once:
-// slow requests could keep it waiting to their deadline.
+// one that has spoken never is. With every holder speaking, a newcomer waits a moment only:
+// slow requests could keep it waiting to their deadline. A holder ending within it frees a
+// slot for the newcomer, as in a burst.
 TEST(ConnectionSlots, HoldersJustTakenInOrSpeakingKeepTheirSlots) {
     ConnectionSlots slots(2);
     auto speaking = slots.acquire(0ms);
@@ -44,6 +45,11 @@ TEST(ConnectionSlots, HoldersJustTakenInOrSpeakingKeepTheirSlots) {
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
     EXPECT_FALSE(recalledWithin(*speaking, 0ms));
     EXPECT_FALSE(recalledWithin(*fresh, 0ms));
+
+    auto newcomer = std::async(std::launch::async, [&] { return slots.acquire(20s); });
+    std::this_thread::sleep_for(20ms);  // waiting by now, on all but the busiest machine
+    speaking.reset();
+    EXPECT_TRUE(newcomer.get());
 }
 
 // The slot a recalled holder gives up goes to the newcomer that recalled it, not to one that

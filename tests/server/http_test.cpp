@@ -281,6 +281,22 @@ TEST_F(ShareHttp, ANewcomerTakesTheSlotOfTheLongestSilentHolder) {
     close(newer);
 }
 
+// Clients that stay connected after their answers must not keep the workers from others:
+// lingering on each of them in turn, three workers took a second to answer seven requests.
+TEST_F(ShareHttp, AnsweredClientsThatStayConnectedDoNotHoldTheWorkers) {
+    startWithSlots(1);  // and two spare workers
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<int> stayed;
+    for (int i = 0; i < 6; ++i) {
+        stayed.push_back(testing::connectLoopback(server->port()));
+        testing::sendRaw(stayed.back(), "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(testing::receiveAll(stayed.back(), 3s).substr(0, 12), "HTTP/1.1 200") << i;
+    }
+    EXPECT_EQ(httplib::Client("127.0.0.1", server->port()).Get(kHealthPath)->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
+    for (const int fd : stayed) close(fd);
+}
+
 TEST_F(ShareHttp, FailedDeliveryGets503) {
     Config config = testing::testConfig(outboxDir());
     server.emplace(config, [](const Mail&) { throw std::runtime_error("relay down"); });
