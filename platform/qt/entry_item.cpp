@@ -106,6 +106,10 @@ void EntryItem::compose(QPainter* painter) {
     }
 }
 
+void EntryItem::prepare(const QTransform& device) {
+    if (!hasFocus()) unfocused_.prepare(device);
+}
+
 void EntryItem::composeLive(QPainter* painter) {
     painter->save();
     painter->setClipRect(boundingRect(), Qt::IntersectClip);

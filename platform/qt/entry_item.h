@@ -45,6 +45,9 @@ public:
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
     // Draws it through the painter's transform and opacity: live while it has focus.
     void compose(QPainter* painter);
+    // Renders now what a frame through `device` will draw of it without focus, so that the
+    // first frame of a transition bringing it in only blits.
+    void prepare(const QTransform& device);
     void composeLive(QPainter* painter);
 
 protected:

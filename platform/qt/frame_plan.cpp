@@ -105,6 +105,14 @@ bool covered(const QRect& rect, const QRegion& opaque) {
     return opaque.rectCount() == 1 || (QRegion(rect) - opaque).isEmpty();
 }
 
+void prepare(const Part& p) {
+    if (p.pixels != nullptr) {
+        p.pixels->prepare(p.device);
+    } else {
+        p.entry->prepare(p.device);
+    }
+}
+
 // From the top down: a part entirely under opaque parts above it is not drawn. The others,
 // and those a motion is about to bring in, are rendered now, so that the frame and the
 // next ones only blit. When a transition starts (`starting`), parts that opaque parts
@@ -117,7 +125,7 @@ void dropCovered(std::vector<Part>& parts, const FrameArea& area, bool starting,
         Part& p = *it;
         const QRect shown = p.rect & area.shown;
         if (shown.isEmpty() || p.opacity <= 0) {
-            if (p.pixels != nullptr) p.pixels->prepare(p.device);
+            prepare(p);
             if (shown.isEmpty() || covered(shown, opaque) || (p.pixels != nullptr && p.pixels->blank())) continue;
             // Fading in: it draws nothing yet but stays planned, so that the still parts
             // around it are layered from the start as they will be through its motion.
@@ -130,8 +138,8 @@ void dropCovered(std::vector<Part>& parts, const FrameArea& area, bool starting,
             if (covered(p.path & area.shown, opaqueStaying)) used.erase(p.pixels);
             continue;
         }
+        prepare(p);
         if (p.pixels != nullptr) {
-            p.pixels->prepare(p.device);
             if (p.pixels->blank()) continue;
             if (p.opacity >= 1 && p.pixels->devicePixels(p.device) && p.pixels->paintsOpaque(p.device)) {
                 opaque += shown;
