@@ -25,8 +25,9 @@ void useBundledFontsOnly() {
 
 // A font compiled in is handed over where it lies: copying a few hundred kilobytes into
 // fresh memory took longer than registering it. Registering reads most of the font, and
-// drawing the app's texts far less of it, so the pages registering mapped are let go of:
-// the four fonts held 2 MB of the binary's pages over a tour, and now about 1 MB.
+// drawing the app's texts far less of it, so the pages registering mapped are let go of.
+// Over a tour the four fonts then hold about 1.1 MB of the binary's pages, where they
+// held up to 2 MB (how many depends on how the binary lies in the page cache).
 bool registerFontFile(const QString& file) {
     const QResource resource(file);
     if (resource.isValid() && resource.size() > 0 && resource.compressionAlgorithm() == QResource::NoCompression) {
