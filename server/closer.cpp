@@ -90,7 +90,12 @@ void Closer::run() {
             next = std::min(next, l.until());
         }
         const int timeout = held.empty() ? -1 : millisecondsUntil(next);
-        if (poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) continue;
+        if (poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) {
+            // They cannot be waited on (more than the process's limit on open files lets
+            // poll take, say): closed now, they are not left open for good.
+            closeAll(held);
+            continue;
+        }
         if (polled[0].revents != 0) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
@@ -101,8 +106,15 @@ void Closer::run() {
         }
     }
     std::lock_guard lock(mutex_);
-    held.insert(held.end(), arrived_.begin(), arrived_.end());
     for (const Lingering& l : held) l.close();
+    for (const Lingering& l : arrived_) l.close();
+}
+
+void Closer::closeAll(std::vector<Lingering>& held) {
+    for (const Lingering& l : held) l.close();
+    std::lock_guard lock(mutex_);
+    held_ -= held.size();
+    held.clear();
 }
 
 }  // namespace lumesca::share_server

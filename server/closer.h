@@ -29,6 +29,7 @@ public:
 private:
     void run();
     void wake() const;
+    void closeAll(std::vector<Lingering>& held);
 
     const std::size_t capacity_;
     mutable std::mutex mutex_;

@@ -2,6 +2,7 @@
 // a connection stays open until its client closes or its time is up, and past its capacity
 // the caller lingers itself.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/closer.h"
 
@@ -90,6 +92,22 @@ TEST(Closer, PastItsCapacityTheCallerLingers) {
     EXPECT_EQ(closer.lingering(), 1u);
     EXPECT_FALSE(second.serverOpen());
     EXPECT_TRUE(first.serverOpen());
+}
+
+// Connections it cannot wait on are closed, not left open for good with the thread spinning.
+TEST(Closer, ConnectionsItCannotWaitOnAreClosed) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    Closer closer(64);
+    std::vector<Connection> connections(12);
+    rlimit lowered = limit;
+    lowered.rlim_cur = 8;  // poll takes no more descriptors than this
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    for (const Connection& c : connections) closer.close(c.server, PeerState::Spoke);
+    const bool closed = within(2s, [&] { return closer.lingering() == 0; });
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_TRUE(closed);
+    for (const Connection& c : connections) EXPECT_FALSE(c.serverOpen());
 }
 
 }  // namespace
