@@ -273,6 +273,8 @@ public:
     FormVariables scriptVars;
     Element* shareMC = nullptr;
     Element* shareSubmit = nullptr;
+    // "Sending your palette…", then what the share service answered to the latest send.
+    Element* shareStatusTxt = nullptr;
 
     // ---- pro tips browser (guides/) -------------------------------------------------
     void tipsMenuButtonPressed();
@@ -362,6 +364,8 @@ private:
     TweenEngine& tweens() const;
 
     Platform& platform_;
+    // Lives as long as the controller: completions that may come later hold it weakly.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace lumesca

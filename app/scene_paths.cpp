@@ -49,6 +49,7 @@ const std::vector<ScenePath>& all() {
         {"makeupDetails/colorSwatch", Any, BeforeSplash, &P::colorSwatch},
         {"shareMC", Container, BeforeSplash, &P::shareMC},
         {"shareMC/submitButton", Any, BeforeSplash, &P::shareSubmit},
+        {"shareMC/sendingTxt", Text, BeforeSplash, &P::shareStatusTxt},
 
         // The other screens.
         {"appMainMenuMC", Container, AtStart, &P::masterMenu},
