@@ -16,6 +16,7 @@
 #include "platform/qt/gallery.h"
 #include "platform/qt/network_services.h"
 #include "platform/qt/qt_browser.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_lifecycle.h"
 #include "platform/qt/qt_store.h"
 #include "platform/qt/scene_access.h"
@@ -91,7 +92,8 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     QtBrowser browser;
     QtLifecycle lifecycle(s.settings.architecture);
     WindowInput input;
-    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings};
+    QtClipboard clipboard;
+    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings, clipboard};
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);

@@ -215,6 +215,8 @@ public:
     void showDetails();
     void productLinkPressed();
     void productLinkPressedComplete(const std::string& link);
+    void showShopNotice();
+    void hideShopNotice();
     void closeDetailsWindowComplete();
     void detailsBack();
 
@@ -235,6 +237,8 @@ public:
     Element* prodImgMask = nullptr;
     Element* prodBaseImg = nullptr;
     Element* colorSwatch = nullptr;
+    // Says for a moment that the shop page could not be opened and its address is copied.
+    Element* shopNoticeTxt = nullptr;
 
     // ---- face chart (looks/) --------------------------------------------------------
     void loadFaceChart();

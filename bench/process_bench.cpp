@@ -22,6 +22,7 @@
 #include "platform/qt/frame_clock.h"
 #include "platform/qt/network/qt_analytics.h"
 #include "platform/qt/qt_browser.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/network/qt_http.h"
 #include "platform/qt/qt_lifecycle.h"
 #include "platform/qt/qt_store.h"
@@ -132,7 +133,8 @@ std::pair<int, double> appIdle(const std::string& dataDir) {
     lumesca::QtBrowser browser;
     lumesca::QtLifecycle lifecycle(settings.architecture);
     lumesca::WindowInput input;
-    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings};
+    lumesca::QtClipboard clipboard;
+    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard};
     lumesca::makeupApp_proto app(platform);
     lumesca::FrameClock clock(scene->tweens());
     lumesca::PhoneWindow window(*scene, input);

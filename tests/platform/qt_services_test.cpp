@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/qt/qt_browser.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_lifecycle.h"
 #include "tests/support/doubles_qt.h"
 
@@ -49,6 +51,14 @@ TEST_F(QtServicesTest, BrowserOpensOnlyWebAddresses) {
         EXPECT_FALSE(browser.open(refused, "_self"));
     }
     EXPECT_EQ(catcher.urls, (QStringList{"http://www.example.com/lipstick?id=3", "https://example.org/"}));
+}
+
+TEST_F(QtServicesTest, ClipboardHoldsTheTextCopiedLast) {
+    lumesca::QtClipboard clipboard;
+    const std::string address = "http://www.example.com/item.jsp;visit=7?prodNo=1&src=app";
+    clipboard.copy("first");
+    clipboard.copy(address);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), address);
 }
 
 TEST(Lifecycle, ArchitectureIsArmForEveryArmProcessor) {
