@@ -2,14 +2,17 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <unistd.h>
 
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_lifecycle.h"
+#include "platform/qt/runtime_dir.h"
 #include "tests/support/doubles_qt.h"
 
 using lumesca::QtBrowser;
@@ -59,6 +62,42 @@ TEST_F(QtServicesTest, ClipboardHoldsTheTextCopiedLast) {
     clipboard.copy("first");
     clipboard.copy(address);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), address);
+}
+
+TEST(RuntimeDir, WithoutOneTheRunGetsAPrivateDirectoryThatGoesWithIt) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    for (const char* unset : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(unset ? "empty" : "unset");
+        if (unset) {
+            qputenv("XDG_RUNTIME_DIR", unset);
+        } else {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+        QString path;
+        {
+            const lumesca::PrivateRuntimeDir runtime;
+            path = qEnvironmentVariable("XDG_RUNTIME_DIR");
+            ASSERT_FALSE(path.isEmpty());
+            const QFileInfo dir(path);
+            EXPECT_TRUE(dir.isDir());
+            EXPECT_FALSE(dir.isSymLink());
+            EXPECT_EQ(dir.ownerId(), ::getuid());
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            EXPECT_FALSE(dir.permissions() & others) << "others may reach it";
+            const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+            EXPECT_EQ(dir.permissions() & owner, owner);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));
+    }
+    qputenv("XDG_RUNTIME_DIR", "/run/user/4242");
+    {
+        const lumesca::PrivateRuntimeDir runtime;
+        EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), "/run/user/4242") << "a session's own is kept";
+    }
+    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), "/run/user/4242");
+    qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST(Lifecycle, ArchitectureIsArmForEveryArmProcessor) {

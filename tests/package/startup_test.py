@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""What the program says before any screen, in real runs.
+
+  startup_test.py APP SCRATCH_DIR
+
+`--help` names the program as it is typed and shows every setting's option with the
+format of its value; an unknown option is an error. A start where XDG_RUNTIME_DIR is not
+set prints nothing and leaves nothing behind in the temporary directory."""
+
+import shutil
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import harness  # noqa: E402
+
+# Every setting's option and the format of its value, as the README's table gives them.
+SETTING_FORMATS = {
+    "--share-host": "HOST:PORT",
+    "--analytics-url": "URL",
+    "--analytics-property": "ID",
+    "--arch": "TEXT",
+    "--data-dir": "DIR",
+    "--config": "FILE",
+}
+
+
+def check_help(app, scratch):
+    env = harness.isolated_env(scratch / "home")
+    out = harness.run_app(app, ["--help"], env).stdout
+    lines = out.splitlines()
+    assert lines and lines[0] == "Usage: lumesca [options]", out
+    for option, value in SETTING_FORMATS.items():
+        assert any(line.split()[:1] == [option] and f"<{value}>" in line for line in lines), (option, out)
+    try:
+        harness.run_app(app, ["--help-all"], env)
+    except AssertionError as error:
+        assert "exited 2" in str(error) and "Unknown option" in str(error), error
+    else:
+        raise AssertionError("an unknown option started the app")
+
+
+def check_quiet_start(app, scratch):
+    home = scratch / "home"
+    temp = scratch / "tmp"
+    temp.mkdir(parents=True)
+    env = harness.isolated_env(home, TMPDIR=str(temp))
+    del env["XDG_RUNTIME_DIR"]
+    harness.write_profile(home / ".local/share/lumesca")
+    done = harness.run_app(app, [], env, harness.STARTED + "tap app/appMainMenuMC/lookMainMenuButton\nwait 1\n",
+                           scratch)
+    assert done.stderr == "", done.stderr
+    assert list(temp.iterdir()) == [], list(temp.iterdir())
+
+
+def main(app, scratch):
+    failures = 0
+    for name, check in [("--help", check_help), ("a start without XDG_RUNTIME_DIR", check_quiet_start)]:
+        case = scratch / name.strip("-").replace(" ", "-")
+        shutil.rmtree(case, ignore_errors=True)
+        case.mkdir(parents=True)
+        try:
+            check(app, case)
+            print(f"ok    {name}")
+        except AssertionError as error:
+            failures += 1
+            print(f"FAIL  {name}: {error}")
+    return failures
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    sys.exit(1 if main(Path(sys.argv[1]), Path(sys.argv[2])) else 0)
