@@ -1,12 +1,19 @@
 // The share form on the compiled scene: the post's variables, the close after a send,
-// back during the wait, what the status line says of the answer, and the Enter key.
+// back during the wait, what the status line says of the answer, the placeholder's
+// contrast, and the Enter key.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "tests/looks_flow.h"
+#include "tests/support/doubles_qt.h"
 
 namespace lumesca {
 namespace {
@@ -173,6 +180,38 @@ TEST_F(ShareTest, ReopeningShowsTheFirstFrameAndTheAddressTypedBefore) {
     f.tap(kSubmit);
     ASSERT_EQ(f.http().requests().size(), 2u);
     EXPECT_EQ(sent(1).at("emailAddress"), "kim@example.org");
+}
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(const QColor& c) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Rendered at 3 device pixels a unit, the placeholder's stems are solid: its darkest pixel
+// is its colour, its lightest the field's.
+TEST_F(ShareTest, TheEmptyAddressFieldsPlaceholderMeetsTheAAContrastForText) {
+    openShareForm();
+    Element& entry = f.element(kAddress);
+    entry.setText("");
+    constexpr double kScale = 3;
+    const QImage image = test::renderScene(f.scene(), kScale);
+    const Rect b = entry.sceneBounds();
+    QColor darkest = Qt::white, lightest = Qt::black;
+    for (int y = int(b.y * kScale); y < int((b.y + b.height) * kScale); ++y) {
+        for (int x = int(b.x * kScale); x < int((b.x + b.width) * kScale); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() < darkest.lightness()) darkest = c;
+            if (c.lightness() > lightest.lightness()) lightest = c;
+        }
+    }
+    ASSERT_LT(darkest.lightness(), lightest.lightness()) << "no placeholder drawn";
+    EXPECT_GE(contrast(darkest, lightest), 4.5) << darkest.name().toStdString() << " on "
+                                                 << lightest.name().toStdString();
 }
 
 // No answer is status 0.
