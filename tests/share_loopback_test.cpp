@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include <QTest>
 
@@ -21,16 +22,23 @@ std::string hostOf(const std::string& url) {
     return rest.substr(0, rest.find('/'));
 }
 
+// A returning user (profile type 23) on the main menu, sharing to `server` through `http`.
+std::unique_ptr<test::AppFixture> launchSharingTo(const test::LoopbackHttpServer& server, HttpClient& http) {
+    test::AppOptions options;
+    options.http = &http;
+    auto f = std::make_unique<test::AppFixture>(options);
+    f->settings().shareHost = hostOf(server.url("/"));
+    f->storeProfile(23, 2, 2, 4);
+    f->launch();
+    return f;
+}
+
 TEST(ShareOverLoopback, TheServerReceivesThe37VariablesWithReservedCharactersIntact) {
     test::ensureQtApp();
     test::LoopbackHttpServer server;
     QtHttpClient http(2000, 5000);
-    test::AppOptions options;
-    options.http = &http;
-    test::AppFixture f(options);
-    f.settings().shareHost = hostOf(server.url("/"));
-    f.storeProfile(23, 2, 2, 4);
-    f.launch();
+    const auto app = launchSharingTo(server, http);
+    test::AppFixture& f = *app;
     test::openLook(f, 3);
     f.tap("app/makeupPalete/shareBttn");
     f.advance(0.5);
@@ -72,14 +80,9 @@ TEST(ShareOverLoopback, TheStatusLineReadsTheServersAnswer) {
         SCOPED_TRACE(status);
         test::LoopbackHttpServer server(status);
         QtHttpClient http(2000, 5000);
-        test::AppOptions options;
-        options.http = &http;
-        test::AppFixture f(options);
-        f.settings().shareHost = hostOf(server.url("/"));
-        f.storeProfile(23, 2, 2, 4);
-        f.launch();
-        f.input().press(DeviceKey::Enter);
-        const Element& line = f.element("app/shareMC/sendingTxt");
+        const auto f = launchSharingTo(server, http);
+        f->input().press(DeviceKey::Enter);
+        const Element& line = f->element("app/shareMC/sendingTxt");
         EXPECT_TRUE(QTest::qWaitFor([&] { return http.inFlight() == 0; }, 5000));
         EXPECT_EQ(line.text(), says);
         EXPECT_EQ(server.requests().size(), 1u);

@@ -54,18 +54,11 @@ def check_quiet_start(app, scratch):
 
 
 def main(app, scratch):
-    failures = 0
-    for name, check in [("--help", check_help), ("a start without XDG_RUNTIME_DIR", check_quiet_start)]:
-        case = scratch / name.strip("-").replace(" ", "-")
-        shutil.rmtree(case, ignore_errors=True)
-        case.mkdir(parents=True)
-        try:
-            check(app, case)
-            print(f"ok    {name}")
-        except AssertionError as error:
-            failures += 1
-            print(f"FAIL  {name}: {error}")
-    return failures
+    shutil.rmtree(scratch, ignore_errors=True)
+    cases = [("--help", check_help), ("a start without XDG_RUNTIME_DIR", check_quiet_start)]
+    return harness.run_cases(
+        (name, lambda name=name, check=check: check(app, scratch / name.strip("-").replace(" ", "-")))
+        for name, check in cases)
 
 
 if __name__ == "__main__":
