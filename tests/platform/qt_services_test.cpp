@@ -9,10 +9,10 @@
 #include <QUrl>
 #include <unistd.h>
 
-#include "platform/qt/qt_browser.h"
-#include "platform/qt/qt_clipboard.h"
-#include "platform/qt/qt_lifecycle.h"
-#include "platform/qt/runtime_dir.h"
+#include "platform/qt/services/qt_browser.h"
+#include "platform/qt/services/qt_clipboard.h"
+#include "platform/qt/services/qt_lifecycle.h"
+#include "platform/qt/services/runtime_dir.h"
 #include "tests/support/doubles_qt.h"
 
 using lumesca::QtBrowser;
