@@ -5,9 +5,12 @@
 
 `--help` names the program as it is typed and shows every setting's option with the
 format of its value; an unknown option is an error. A start where XDG_RUNTIME_DIR is not
-set prints nothing and leaves nothing behind in the temporary directory."""
+set prints nothing, and it and the next start use one owner-only runtime directory in the
+temporary directory."""
 
+import os
 import shutil
+import stat
 import sys
 from pathlib import Path
 
@@ -50,7 +53,10 @@ def check_quiet_start(app, scratch):
     done = harness.run_app(app, [], env, harness.STARTED + "tap app/appMainMenuMC/lookMainMenuButton\nwait 1\n",
                            scratch)
     assert done.stderr == "", done.stderr
-    assert list(temp.iterdir()) == [], list(temp.iterdir())
+    harness.run_app(app, [], env, harness.STARTED, scratch)
+    runtime = temp / f"lumesca-runtime-{os.getuid()}"
+    assert list(temp.iterdir()) == [runtime], list(temp.iterdir())
+    assert stat.S_IMODE(runtime.stat().st_mode) == 0o700, oct(runtime.stat().st_mode)
 
 
 def main(app, scratch):

@@ -2,12 +2,17 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <unistd.h>
+
+#include <functional>
+#include <vector>
 
 #include "platform/qt/services/qt_browser.h"
 #include "platform/qt/services/qt_clipboard.h"
@@ -64,40 +69,99 @@ TEST_F(QtServicesTest, ClipboardHoldsTheTextCopiedLast) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), address);
 }
 
-TEST(RuntimeDir, WithoutOneTheRunGetsAPrivateDirectoryThatGoesWithIt) {
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    for (const char* unset : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+// ensureRuntimeDir with TMPDIR in a scratch directory; both variables restored after.
+class RuntimeDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedTmp_ = qgetenv("TMPDIR");
+        savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        hadRuntime_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(scratch_.path()));
+    }
+    void TearDown() override {
+        qputenv("TMPDIR", savedTmp_);
+        if (hadRuntime_) {
+            qputenv("XDG_RUNTIME_DIR", savedRuntime_);
+        } else {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    QString expectedPath() const { return scratch_.path() + "/lumesca-runtime-" + QString::number(::getuid()); }
+    static QFile::Permissions accessOf(const QString& path) {
+        const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                       QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                       QFile::ExeOther;
+        return QFileInfo(path).permissions() & all;
+    }
+    static constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+    QTemporaryDir scratch_;
+    QByteArray savedTmp_, savedRuntime_;
+    bool hadRuntime_ = false;
+};
+
+TEST_F(RuntimeDirTest, WithoutOneTheUserGetsAnOwnerOnlyDirectoryKeptForTheNextRun) {
+    qputenv("XDG_RUNTIME_DIR", "/run/user/4242");
+    lumesca::ensureRuntimeDir();
+    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), "/run/user/4242") << "a session's own is kept";
+    EXPECT_FALSE(QFileInfo::exists(expectedPath()));
+
+    for (const char* unset : {static_cast<const char*>(nullptr), static_cast<const char*>("")}) {
         SCOPED_TRACE(unset ? "empty" : "unset");
         if (unset) {
             qputenv("XDG_RUNTIME_DIR", unset);
         } else {
             qunsetenv("XDG_RUNTIME_DIR");
         }
-        QString path;
-        {
-            const lumesca::PrivateRuntimeDir runtime;
-            path = qEnvironmentVariable("XDG_RUNTIME_DIR");
-            ASSERT_FALSE(path.isEmpty());
-            const QFileInfo dir(path);
-            EXPECT_TRUE(dir.isDir());
-            EXPECT_FALSE(dir.isSymLink());
-            EXPECT_EQ(dir.ownerId(), ::getuid());
-            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-            EXPECT_FALSE(dir.permissions() & others) << "others may reach it";
-            const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-            EXPECT_EQ(dir.permissions() & owner, owner);
+        lumesca::ensureRuntimeDir();
+        EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), expectedPath());
+        const QFileInfo dir(expectedPath());
+        EXPECT_TRUE(dir.isDir());
+        EXPECT_EQ(dir.ownerId(), ::getuid());
+        EXPECT_EQ(accessOf(expectedPath()), kOwnerOnly);
+    }
+    EXPECT_EQ(QDir(scratch_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(), 1)
+        << "a second run makes no second directory";
+}
+
+TEST_F(RuntimeDirTest, WhatLiesAtTheNameIsUsedOnlyWhenItIsTheUsersOwnDirectory) {
+    QTemporaryDir elsewhere;
+    QFile::setPermissions(elsewhere.path(), kOwnerOnly);
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> prepare;
+        bool used;
+    };
+    std::vector<Case> cases = {
+        {"its own directory open to others", [](const QString& p) { QDir().mkdir(p, QFile::Permissions(0x7755)); },
+         true},
+        {"a symlink to an owner-only directory",
+         [&](const QString& p) { QFile::link(elsewhere.path(), p); }, false},
+        {"a file", [](const QString& p) {
+             QFile f(p);
+             (void)f.open(QIODevice::WriteOnly);
+         }, false},
+    };
+    // Only root can hand a directory to another user.
+    if (::getuid() == 0) {
+        cases.push_back({"another user's owner-only directory", [](const QString& p) {
+                             QDir().mkdir(p, kOwnerOnly);
+                             ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+                         }, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(expectedPath());
+        QDir(expectedPath()).removeRecursively();
+        c.prepare(expectedPath());
+        qunsetenv("XDG_RUNTIME_DIR");
+        lumesca::ensureRuntimeDir();
+        EXPECT_EQ(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"), c.used);
+        if (c.used) {
+            EXPECT_EQ(accessOf(expectedPath()), kOwnerOnly) << "left open to others";
         }
-        EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));
     }
-    qputenv("XDG_RUNTIME_DIR", "/run/user/4242");
-    {
-        const lumesca::PrivateRuntimeDir runtime;
-        EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), "/run/user/4242") << "a session's own is kept";
-    }
-    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), "/run/user/4242");
-    qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_EQ(accessOf(elsewhere.path()), kOwnerOnly) << "the symlink's target was touched";
 }
 
 TEST(Lifecycle, ArchitectureIsArmForEveryArmProcessor) {

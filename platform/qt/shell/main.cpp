@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     useBundledFontsOnly();
-    const PrivateRuntimeDir runtimeDir;
+    ensureRuntimeDir();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("lumesca");
     // Ties the window to the installed desktop entry (its icon and name in the shell).
