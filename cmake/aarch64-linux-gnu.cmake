@@ -8,15 +8,11 @@ set(LUMESCA_CROSS_TRIPLET aarch64-linux-gnu)
 
 set(CMAKE_C_COMPILER ${LUMESCA_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${LUMESCA_CROSS_TRIPLET}-g++)
+# Multiarch puts the target's libraries and CMake packages beside the host's, in
+# /usr/lib/aarch64-linux-gnu: that folder is searched, the host's is not.
 set(CMAKE_LIBRARY_ARCHITECTURE ${LUMESCA_CROSS_TRIPLET})
 # The arm64 .pc files, and none of the host's.
 set(PKG_CONFIG_EXECUTABLE ${LUMESCA_CROSS_TRIPLET}-pkg-config CACHE FILEPATH "pkg-config for the target")
-
-# Multiarch puts the target's libraries beside the host's under /usr: look there, in the
-# target's own folders, and never at the host's programs' libraries.
-set(CMAKE_FIND_ROOT_PATH /)
-set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu/cmake)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
 # qemu finds the arm64 loader and libraries where multiarch installed them.
 find_program(LUMESCA_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR} REQUIRED)
