@@ -18,7 +18,7 @@ LUMESCA_CROSS_ARCH=arm64
 LUMESCA_CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user)
 LUMESCA_ARM64_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   libcpp-httplib-dev libcurl4-openssl-dev
 )
 
