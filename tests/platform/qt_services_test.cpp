@@ -175,6 +175,17 @@ TEST(Lifecycle, ArchitectureIsArmForEveryArmProcessor) {
     }
 }
 
+// The processor the build is for names its own architecture: built for ARM (and run there,
+// or under emulation) the app behaves as a phone without being told to.
+TEST_F(QtServicesTest, TheProcessorItRunsOnGivesTheArchitecture) {
+#if defined(Q_PROCESSOR_ARM)
+    EXPECT_EQ(QtLifecycle().architecture(), "ARM");
+#else
+    EXPECT_NE(QtLifecycle().architecture(), "ARM");
+#endif
+    EXPECT_EQ(QtLifecycle("MIPS").architecture(), "MIPS");
+}
+
 TEST_F(QtServicesTest, OnlyTheActiveStateActivates) {
     QtLifecycle lifecycle;
     std::vector<std::string> events;
