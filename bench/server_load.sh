@@ -66,15 +66,15 @@ load() {
     -s bench/server_share.lua "$url" >"$out" 2>&1
   local total ok limited p99 rps
   total="$(awk '/^status [0-9]+:/ { n += $3 } END { print n + 0 }' "$out")"
-  ok="$(awk '$1 == "status" && $2 == "200:" { print $3 }' "$out")"
+  ok="$(awk '$1 == "status" && $2 == "202:" { print $3 }' "$out")"
   limited="$(awk '$1 == "status" && $2 == "429:" { print $3 }' "$out")"
   rps="$(awk '/^Requests\/sec:/ { print $2 }' "$out")"
   p99="$(awk '/^p99 us:/ { printf "%.1f", $3 / 1000 }' "$out")"
   echo "$name requests/s: ${rps:-0}"
   echo "$name answers: $total"
-  echo "$name status 200: ${ok:-0}"
+  echo "$name status 202: ${ok:-0}"
   echo "$name share of 429: $(awk -v l="${limited:-0}" -v t="$total" 'BEGIN { printf "%.3f", t ? l / t : 0 }')"
-  awk -v name="$name" '$1 == "status" && $2 != "200:" && $2 != "429:" { print name " status " $2 " " $3 }' "$out"
+  awk -v name="$name" '$1 == "status" && $2 != "202:" && $2 != "429:" { print name " status " $2 " " $3 }' "$out"
   echo "$name p99 latency ms: ${p99:-0}"
   echo "$name connect errors: $(awk '/^connect errors:/ { print $3 }' "$out")"
   echo "$name read/write/timeout errors: $(awk '/^read errors:/ { print $3 }' "$out")"
