@@ -2,7 +2,8 @@
 """A local SMTP sink for the share server's tests.
 
 Accepts mail on 127.0.0.1, optionally only after AUTH with one login, and writes each
-message to DIR/<n>.eml: envelope lines ("from:", "rcpt:" per recipient, "auth:"), a blank
+message to DIR/<n>.eml: envelope lines ("from:", "rcpt:" per recipient, "auth:", "helo:"
+with the client's EHLO name), a blank
 line, then the message as received. Prints "READY <port>" once it accepts connections and
 runs until stdin closes or it is terminated.
 
@@ -55,6 +56,7 @@ class DirectoryHandler:
         lines += [f"rcpt: {rcpt}" for rcpt in envelope.rcpt_tos]
         if session.authenticated:
             lines.append(f"auth: {session.auth_data}")
+        lines.append(f"helo: {session.host_name}")
         staged = os.path.join(self.directory, "." + name)
         with open(staged, "wb") as out:
             out.write(("\n".join(lines) + "\n\n").encode())

@@ -119,6 +119,9 @@ protected:
         config.smtp.user = "mailer";
         config.smtp.password = password;
         config.smtp.timeout = timeout;
+        config.smtp.heloName = "shares.lumesca.test";
+        // Not a name the resolver knows: the connection must still go to smtp_host.
+        config.smtp.tlsName = "relay.lumesca.test";
         config.retry = {50ms, 200ms, 60s};
         config.relayCheckEvery = 200ms;
         checkConfig(config);
@@ -178,7 +181,7 @@ TEST_F(SmtpDelivery, RelayReceivesOneMailForOneRecipient) {
     const std::size_t split = stored.find("\n\n");
     ASSERT_NE(split, std::string::npos);
     EXPECT_EQ(stored.substr(0, split),
-              "from: share@lumesca.example\nrcpt: someone+tag@example.com\nauth: mailer");
+              "from: share@lumesca.example\nrcpt: someone+tag@example.com\nauth: mailer\nhelo: shares.lumesca.test");
 
     const auto mail = testing::parseMail(stored.substr(split + 2));
     EXPECT_EQ(mail.header("To"), std::vector<std::string>{"<someone+tag@example.com>"});
