@@ -155,12 +155,9 @@ bool isNetworkHost(std::string_view host) {
 // refuses a sender at one of them.
 bool isRealDomain(std::string_view domain) {
     if (!isHostName(domain, 2)) return false;
-    const std::string lower = [&] {
-        std::string text(domain);
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    }();
+    std::string lower(domain);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::string top = lower.substr(lower.rfind('.') + 1);
     for (const char* local : {"invalid", "test", "example", "localhost", "local", "localdomain", "internal", "arpa"}) {
         if (top == local) return false;
