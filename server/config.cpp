@@ -83,7 +83,7 @@ DeliveryMode parseDelivery(std::string_view value) {
 
 using Setter = void (*)(Config&, std::string_view);
 
-const std::array<std::pair<std::string_view, Setter>, 30> kSettings{{
+const std::array<std::pair<std::string_view, Setter>, 31> kSettings{{
     {"listen", [](Config& c, std::string_view v) { c.listen = parseListen(v); }},
     {"delivery", [](Config& c, std::string_view v) { c.delivery = parseDelivery(v); }},
     {"outbox", [](Config& c, std::string_view v) { c.outbox = std::string(v); }},
@@ -113,6 +113,7 @@ const std::array<std::pair<std::string_view, Setter>, 30> kSettings{{
     {"spool", [](Config& c, std::string_view v) { c.spool = std::string(v); }},
     {"smtp_helo_name", [](Config& c, std::string_view v) { c.smtp.heloName = parseName(v); }},
     {"smtp_tls_name", [](Config& c, std::string_view v) { c.smtp.tlsName = parseName(v); }},
+    {"smtp_ca_file", [](Config& c, std::string_view v) { c.smtp.caFile = std::string(v); }},
     {"retry_first_seconds", [](Config& c, std::string_view v) { c.retry.first = parseSeconds(v); }},
     {"retry_longest_seconds", [](Config& c, std::string_view v) { c.retry.longest = parseSeconds(v); }},
     {"retry_for_seconds", [](Config& c, std::string_view v) { c.retry.giveUpAfter = parseSeconds(v); }},
