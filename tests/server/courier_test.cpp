@@ -100,7 +100,8 @@ TEST(Courier, MovesAFileThatIsNoSpooledMailToFailedUnsent) {
     const testing::TempDir dir;
     Spool spool(dir.path());
     // Named as of now, so that it is not simply past its time.
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     std::ofstream(dir.path() / "new" / (std::to_string(now.count()) + ".stray")) << "Subject: not ours\r\n\r\n";
     ScriptedRelay relay({Kind::Sent});
     {
