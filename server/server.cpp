@@ -8,6 +8,7 @@
 #include "server/closer.h"
 #include "server/connection.h"
 #include "server/outbox.h"
+#include "server/request_head.h"
 #include "server/share_handler.h"
 #include "server/smtp.h"
 
@@ -54,6 +55,7 @@ public:
 private:
     bool process_and_close_socket(socket_t sock) override;
     void serveRequest(socket_t sock, ConnectionSlots::Slot& slot, AccessRecord& record);
+    bool acceptHead(DeadlineStream& stream, AccessRecord& record) const;
     HandlerResponse route(const httplib::Request& req, httplib::Response& res) const;
 
     Config config_;
@@ -114,18 +116,40 @@ bool ShareServer::Http::process_and_close_socket(socket_t sock) {
 // be kept open cannot be held open by an idle client either.
 void ShareServer::Http::serveRequest(socket_t sock, ConnectionSlots::Slot& slot, AccessRecord& record) {
     DeadlineStream stream(sock, config_.timeouts, slot);
-    currentRecord = &record;
-    bool closed = false;
-    try {
-        process_request(stream, true, closed, nullptr);
-    } catch (...) {
-        log_("internal error: " + describe(std::current_exception()));
+    if (acceptHead(stream, record)) {
+        currentRecord = &record;
+        bool closed = false;
+        try {
+            process_request(stream, true, closed, nullptr);
+        } catch (...) {
+            log_("internal error: " + describe(std::current_exception()));
+        }
+        currentRecord = nullptr;
     }
-    currentRecord = nullptr;
     if (stream.timedOut()) stream.answerTimeout();
     record.status = stream.status();
     record.bytesIn = stream.bytesRead();
     record.bytesOut = stream.bytesWritten();
+}
+
+// Reads the head and checks it before the HTTP layer parses it again; answers what it
+// refuses. True when the request is for the HTTP layer to serve.
+bool ShareServer::Http::acceptHead(DeadlineStream& stream, AccessRecord& record) const {
+    const auto text = stream.receiveHead(kMaxHeadBytes);
+    if (!text) {
+        if (stream.headTooLarge()) stream.answerPlain(431, "request header fields too large");
+        return false;
+    }
+    const HeadResult parsed = parseRequestHead(*text);
+    if (const auto* head = std::get_if<RequestHead>(&parsed)) {
+        record.method = head->method;
+        record.path = head->target.substr(0, head->target.find('?'));
+    }
+    if (const auto* rejection = std::get_if<Rejection>(&parsed)) {
+        stream.answerPlain(rejection->status, rejection->reason);
+        return false;
+    }
+    return true;
 }
 
 httplib::Server::HandlerResponse ShareServer::Http::route(const httplib::Request& req,
