@@ -105,7 +105,7 @@ def unpack(debs, root: Path, scratch: Path):
         run("sh", "-n", control / script)
     unit = (root / UNIT).read_text()
     for line in ("DynamicUser=yes", "StateDirectory=lumesca-share-server", "NoNewPrivileges=yes",
-                 "ProtectSystem=strict",
+                 "ProtectSystem=strict", "MemoryMax=128M",
                  "ExecStart=/usr/bin/lumesca-share-server --config /etc/lumesca/share-server.conf"):
         check(re.search(rf"^{re.escape(line)}$", unit, re.M), f"the unit has {line}")
     check("outbox = /var/lib/lumesca-share-server/outbox" in (root / CONFIG).read_text(),
