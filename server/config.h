@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "server/client_address.h"
 #include "server/connection.h"
 #include "server/form.h"
 #include "server/mime.h"
+#include "server/palette_policy.h"
 #include "server/rate_limit.h"
 #include "server/smtp.h"
 
@@ -38,6 +40,14 @@ struct Config {
     RateLimit recipientRate{5, std::chrono::seconds{3600}};
     std::size_t maxConnections = 32;
     ConnectionTimeouts timeouts;
+
+    // Guards against abuse: which palettes are mailed, who a client is behind a proxy, where
+    // the rate limits are kept and what keys the recipient tags in the log.
+    PalettePolicy palettes;
+    std::vector<AddressRange> trustedProxies;
+    std::string rateLimitStore;  // empty: in memory; else redis://HOST:PORT
+    std::filesystem::path recipientTagSecretFile;
+    std::string recipientTagSecret;  // read from the file; never logged
 };
 
 class ConfigError : public std::runtime_error {

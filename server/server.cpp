@@ -82,7 +82,7 @@ ShareServer::Http::Http(const Config& config, Deliver deliver, LogSink log)
     Get(kHealthPath, [](const httplib::Request&, httplib::Response& res) { answer(res, 200, "ok"); });
     Post(kSharePath, [this](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& reader) {
-        share_.handle(req, res, reader, currentRecord);
+        share_.handle(req, res, reader, *currentRecord);
     });
     set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
         log_("internal error: " + describe(error));
@@ -144,6 +144,7 @@ bool ShareServer::Http::acceptHead(DeadlineStream& stream, AccessRecord& record)
     if (const auto* head = std::get_if<RequestHead>(&parsed)) {
         record.method = head->method;
         record.path = head->target.substr(0, head->target.find('?'));
+        record.client = clientAddress(record.client, head->values("X-Forwarded-For"), config_.trustedProxies);
     }
     if (const auto* rejection = std::get_if<Rejection>(&parsed)) {
         stream.answerPlain(rejection->status, rejection->reason);

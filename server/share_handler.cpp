@@ -46,6 +46,7 @@ void answer(httplib::Response& res, int status, const std::string& text) {
 ShareHandler::ShareHandler(const Config& config, Deliver deliver, LogSink log)
     : maxBodyBytes_(config.maxBodyBytes),
       formLimits_(config.form),
+      palettes_(config.palettes),
       mail_(config.mail),
       clientRate_(config.clientRate),
       recipientRate_(config.recipientRate),
@@ -55,10 +56,10 @@ ShareHandler::ShareHandler(const Config& config, Deliver deliver, LogSink log)
       recipients_(config.recipientRate) {}
 
 void ShareHandler::handle(const httplib::Request& req, httplib::Response& res,
-                          const httplib::ContentReader& reader, AccessRecord* record) {
+                          const httplib::ContentReader& reader, AccessRecord& record) {
     const auto now = RateLimiter::Clock::now();
     // Every post counts against its client, refused ones too, so probing costs as much as sending.
-    if (!clients_.allow(req.remote_addr, now)) {
+    if (!clients_.allow(record.client, now)) {
         return tooMany(res, clientRate_, "too many shares from this client, try later");
     }
     const auto reject = [&](const Rejection& rejection) { answer(res, rejection.status, rejection.reason); };
@@ -67,9 +68,14 @@ void ShareHandler::handle(const httplib::Request& req, httplib::Response& res,
     if (const auto* rejection = std::get_if<Rejection>(&body)) return reject(*rejection);
     auto parsed = parseShareForm(std::get<std::string>(body), formLimits_);
     if (const auto* rejection = std::get_if<Rejection>(&parsed)) return reject(*rejection);
-    const ShareForm& form = std::get<ShareForm>(parsed);
-    if (auto rejection = validateShareForm(form)) return reject(*rejection);
-    if (record) record->recipientTag = tagger_.tag(form.recipient);
+    if (auto rejection = validateShareForm(std::get<ShareForm>(parsed))) return reject(*rejection);
+    record.recipientTag = tagger_.tag(std::get<ShareForm>(parsed).recipient);
+    const auto admitted = admitPalette(std::get<ShareForm>(parsed), palettes_);
+    if (const auto* rejection = std::get_if<Rejection>(&admitted)) {
+        log_("palette refused: " + rejection->reason);
+        return reject(*rejection);
+    }
+    const ShareForm& form = std::get<ShareForm>(admitted);
     if (!recipients_.allow(recipientKey(form.recipient), now)) {
         return tooMany(res, recipientRate_, "too many shares to this address, try later");
     }

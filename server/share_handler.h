@@ -27,9 +27,10 @@ class ShareHandler {
 public:
     ShareHandler(const Config& config, Deliver deliver, LogSink log);
 
-    // Fills record's recipient tag once the post named a valid recipient; record may be null.
+    // Counts the post against record.client, and fills record's recipient tag once the post
+    // named a valid recipient.
     void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
-                AccessRecord* record);
+                AccessRecord& record);
 
 private:
     std::optional<Rejection> bodyProblem(const httplib::Request& req) const;
@@ -38,6 +39,7 @@ private:
 
     std::size_t maxBodyBytes_;
     FormLimits formLimits_;
+    PalettePolicy palettes_;
     MailSettings mail_;
     RateLimit clientRate_;
     RateLimit recipientRate_;

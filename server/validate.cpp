@@ -1,6 +1,7 @@
 #include "server/validate.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <utility>
 
@@ -95,6 +96,20 @@ std::optional<std::pair<std::uint32_t, std::size_t>> nextCodePoint(std::string_v
     return std::pair{cp, length};
 }
 
+// Code points that change how a text is ordered or hide parts of it: the bidirectional
+// embeddings, overrides, isolates and marks, zero-width and other invisible characters,
+// variation selectors and tags.
+bool isDeceptive(std::uint32_t cp) {
+    constexpr std::pair<std::uint32_t, std::uint32_t> kRanges[] = {
+        {0x00ad, 0x00ad}, {0x034f, 0x034f}, {0x061c, 0x061c}, {0x115f, 0x1160}, {0x17b4, 0x17b5},
+        {0x180b, 0x180f}, {0x200b, 0x200f}, {0x202a, 0x202e}, {0x2060, 0x206f}, {0x3164, 0x3164},
+        {0xfe00, 0xfe0f}, {0xfeff, 0xfeff}, {0xffa0, 0xffa0}, {0xfff0, 0xfffb}, {0x1d173, 0x1d17a},
+        {0xe0000, 0xe0fff},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges),
+                       [cp](const auto& range) { return cp >= range.first && cp <= range.second; });
+}
+
 bool isControl(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
 
 // Path, parameter, query and fragment characters that need no quoting in an attribute.
@@ -144,6 +159,16 @@ std::optional<std::string> textProblem(std::string_view text) {
         const auto decoded = nextCodePoint(text);
         if (!decoded) return "not valid UTF-8";
         if (isControl(decoded->first)) return "control character";
+        text.remove_prefix(decoded->second);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> deceptiveTextProblem(std::string_view text) {
+    while (!text.empty()) {
+        const auto decoded = nextCodePoint(text);
+        if (!decoded) return "not valid UTF-8";
+        if (isDeceptive(decoded->first)) return "bidirectional control or invisible character";
         text.remove_prefix(decoded->second);
     }
     return std::nullopt;

@@ -22,6 +22,8 @@ std::string formBody(const Variables& variables);
 
 // The 37 variables of a share, every palette value distinct and naming its slot.
 Variables fullPalette(const std::string& recipient);
+// The 37 variables as the app posts one catalogue entry (Glamour 12 unless told).
+Variables cataloguePalette(const std::string& recipient, int look = 1, int number = 12);
 // The 37 variables with every palette value empty, as the app sends before any palette loaded.
 Variables emptyPalette(const std::string& recipient);
 void setVariable(Variables& variables, const std::string& name, const std::string& value);
