@@ -79,7 +79,12 @@ ShareServer::Http::Http(const Config& config, Deliver deliver, LogSink log)
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         return route(req, res);
     });
-    Get(kHealthPath, [](const httplib::Request&, httplib::Response& res) { answer(res, 200, "ok"); });
+    // Limits kept in memory while the store is away still guard the instance: it serves on,
+    // and says so.
+    Get(kHealthPath, [this](const httplib::Request&, httplib::Response& res) {
+        const std::string note = share_.healthNote();
+        answer(res, 200, note.empty() ? "ok" : "ok; " + note);
+    });
     Post(kSharePath, [this](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& reader) {
         share_.handle(req, res, reader, *currentRecord);

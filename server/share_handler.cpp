@@ -53,13 +53,31 @@ ShareHandler::ShareHandler(const Config& config, Deliver deliver, LogSink log)
       deliver_(std::move(deliver)),
       log_(std::move(log)),
       clients_(config.clientRate),
-      recipients_(config.recipientRate) {}
+      recipients_(config.recipientRate),
+      shared_(config.rateLimitStore.empty() ? nullptr : std::make_unique<RedisRates>(config.rateLimitStore, log_)),
+      tagger_(config.recipientTagSecret) {}
+
+// The shared count when there is one and it answers; this instance's own otherwise.
+bool ShareHandler::allowed(RateLimiter& local, std::string_view scope, const std::string& key,
+                           const RateLimit& limit, RateLimiter::Clock::time_point now) {
+    if (shared_) {
+        if (const auto verdict = shared_->allow("lumesca:rate:" + std::string(scope) + ":" + key, limit)) {
+            return *verdict;
+        }
+    }
+    return local.allow(key, now);
+}
+
+std::string ShareHandler::healthNote() {
+    if (!shared_ || shared_->ping()) return {};
+    return "rate_limit_store unreachable: limits are this instance's own";
+}
 
 void ShareHandler::handle(const httplib::Request& req, httplib::Response& res,
                           const httplib::ContentReader& reader, AccessRecord& record) {
     const auto now = RateLimiter::Clock::now();
     // Every post counts against its client, refused ones too, so probing costs as much as sending.
-    if (!clients_.allow(record.client, now)) {
+    if (!allowed(clients_, "client", record.client, clientRate_, now)) {
         return tooMany(res, clientRate_, "too many shares from this client, try later");
     }
     const auto reject = [&](const Rejection& rejection) { answer(res, rejection.status, rejection.reason); };
@@ -76,7 +94,7 @@ void ShareHandler::handle(const httplib::Request& req, httplib::Response& res,
         return reject(*rejection);
     }
     const ShareForm& form = std::get<ShareForm>(admitted);
-    if (!recipients_.allow(recipientKey(form.recipient), now)) {
+    if (!allowed(recipients_, "recipient", tagger_.key(form.recipient), recipientRate_, now)) {
         return tooMany(res, recipientRate_, "too many shares to this address, try later");
     }
     deliverShare(form, res);

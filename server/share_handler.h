@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "server/form.h"
 #include "server/mime.h"
 #include "server/rate_limit.h"
+#include "server/redis_rates.h"
 
 namespace lumesca::share_server {
 
@@ -32,7 +34,12 @@ public:
     void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
                 AccessRecord& record);
 
+    // What a health check should say beside ok, or empty: limits not shared as configured.
+    std::string healthNote();
+
 private:
+    bool allowed(RateLimiter& local, std::string_view scope, const std::string& key, const RateLimit& limit,
+                 RateLimiter::Clock::time_point now);
     std::optional<Rejection> bodyProblem(const httplib::Request& req) const;
     std::variant<std::string, Rejection> readBody(const httplib::ContentReader& reader) const;
     void deliverShare(const ShareForm& form, httplib::Response& res) const;
@@ -47,6 +54,7 @@ private:
     LogSink log_;
     RateLimiter clients_;
     RateLimiter recipients_;
+    std::unique_ptr<RedisRates> shared_;  // null: limits kept in memory only
     RecipientTagger tagger_;
 };
 
