@@ -43,6 +43,7 @@ const char* reasonPhrase(int status) {
         case 400: return "Bad Request";
         case 408: return "Request Timeout";
         case 411: return "Length Required";
+        case 414: return "URI Too Long";
         case 431: return "Request Header Fields Too Large";
         case 503: return "Service Unavailable";
         default: return "Error";

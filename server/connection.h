@@ -39,6 +39,7 @@ public:
     // first (then headTooLarge()).
     std::optional<std::string_view> receiveHead(std::size_t maxBytes);
     bool headTooLarge() const { return headTooLarge_; }
+    std::string_view received() const { return received_; }
 
     bool timedOut() const { return timedOut_; }
     void answerTimeout();

@@ -129,6 +129,10 @@ std::size_t headEnd(std::string_view received) {
     return end;
 }
 
+int oversizeStatus(std::string_view received) {
+    return received.find('\n') == std::string_view::npos ? 414 : 431;
+}
+
 HeadResult parseRequestHead(std::string_view text) {
     // Empty lines before the request line are left over from an earlier message; skip them.
     while (text.substr(0, 2) == "\r\n") text.remove_prefix(2);

@@ -32,6 +32,9 @@ struct RequestHead {
 // while it is not complete. A bare LF ends it too, so that such a head is refused at once.
 std::size_t headEnd(std::string_view received);
 
+// The answer to a head past kMaxHeadBytes: 414 while the request line has not ended, else 431.
+int oversizeStatus(std::string_view received);
+
 // Parses a complete head and refuses, as RFC 9112 asks of a server, what two parsers could
 // read differently: 400 for a malformed line, obs-fold, a CR or NUL in a value, two or
 // malformed Content-Length, Transfer-Encoding beside Content-Length or other than chunked,

@@ -142,7 +142,10 @@ void ShareServer::Http::serveRequest(socket_t sock, ConnectionSlots::Slot& slot,
 bool ShareServer::Http::acceptHead(DeadlineStream& stream, AccessRecord& record) const {
     const auto text = stream.receiveHead(kMaxHeadBytes);
     if (!text) {
-        if (stream.headTooLarge()) stream.answerPlain(431, "request header fields too large");
+        if (stream.headTooLarge()) {
+            const int status = oversizeStatus(stream.received());
+            stream.answerPlain(status, status == 414 ? "request line too long" : "request header fields too large");
+        }
         return false;
     }
     const HeadResult parsed = parseRequestHead(*text);

@@ -112,6 +112,18 @@ bool isDeceptive(std::uint32_t cp) {
 
 bool isControl(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
 
+// `problem` for the first code point that is unwanted, or for malformed UTF-8.
+std::optional<std::string> codePointProblem(std::string_view text, bool (*unwanted)(std::uint32_t),
+                                            const char* problem) {
+    while (!text.empty()) {
+        const auto decoded = nextCodePoint(text);
+        if (!decoded) return "not valid UTF-8";
+        if (unwanted(decoded->first)) return problem;
+        text.remove_prefix(decoded->second);
+    }
+    return std::nullopt;
+}
+
 // Path, parameter, query and fragment characters that need no quoting in an attribute.
 bool isLinkTailChar(char c) {
     return isAlnum(c) || std::string_view("-._~!$&()*+,;=:@/?#").find(c) != std::string_view::npos;
@@ -155,23 +167,11 @@ std::optional<std::string> recipientProblem(std::string_view address) {
 }
 
 std::optional<std::string> textProblem(std::string_view text) {
-    while (!text.empty()) {
-        const auto decoded = nextCodePoint(text);
-        if (!decoded) return "not valid UTF-8";
-        if (isControl(decoded->first)) return "control character";
-        text.remove_prefix(decoded->second);
-    }
-    return std::nullopt;
+    return codePointProblem(text, isControl, "control character");
 }
 
 std::optional<std::string> deceptiveTextProblem(std::string_view text) {
-    while (!text.empty()) {
-        const auto decoded = nextCodePoint(text);
-        if (!decoded) return "not valid UTF-8";
-        if (isDeceptive(decoded->first)) return "bidirectional control or invisible character";
-        text.remove_prefix(decoded->second);
-    }
-    return std::nullopt;
+    return codePointProblem(text, isDeceptive, "bidirectional control or invisible character");
 }
 
 std::optional<Rejection> validateShareForm(const ShareForm& form) {

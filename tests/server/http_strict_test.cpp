@@ -82,6 +82,7 @@ TEST(StrictHttp, ProbeTableGetsTheStatusEachCaseIsOwed) {
         {"Host with a path", post + "Host: a/b\r\n" + form + length + "\r\n" + body, 400},
         {"unknown version", "GET /healthz HTTP/1.2\r\nHost: x\r\n\r\n", 400},
         {"POST without a length", post + host + form + "\r\n" + body, 411},
+        {"a 17 KiB request line", "GET /" + std::string(17 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
         {"17 KiB of headers", post + host + "X-Big: " + std::string(17 * 1024, 'a') + "\r\n\r\n", 431},
         {"16 KiB of headers in many lines",
          [&] {
@@ -131,7 +132,7 @@ TEST(StrictHttp, SixtyMegabyteHeadersLeaveMemoryBounded) {
     const Config config = testing::testConfig(dir.path() / "outbox");
     testing::RunningServer server(config, makeDelivery(config));
     const long before = peakResidentKib();
-    const std::string line = "X-Flood: " + std::string(64 * 1024, 'a') + "\r\n";
+    const std::string line = "X-Flood: " + std::string(4000, 'a') + "\r\n";  // each line one a parser takes
     std::vector<std::thread> attackers;
     std::vector<std::string> answers(8);
     for (std::size_t i = 0; i < answers.size(); ++i) {

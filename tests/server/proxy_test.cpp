@@ -43,14 +43,12 @@ int freePort() {
 }
 
 bool accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
+    try {
+        close(testing::connectLoopback(port));
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 void waitUntil(const std::function<bool()>& ready, const std::string& what) {
