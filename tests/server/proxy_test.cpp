@@ -62,18 +62,21 @@ void waitUntil(const std::function<bool()>& ready, const std::string& what) {
 // A program of the test, its output in a file; killed and reaped when it goes.
 class Process {
 public:
+    // Everything the child needs is made before the fork: a child of a threaded process may
+    // only call what is safe in a signal handler.
     Process(std::vector<std::string> argv, const fs::path& log) {
+        std::vector<char*> args;
+        for (auto& arg : argv) args.push_back(arg.data());
+        args.push_back(nullptr);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         pid_ = fork();
         if (pid_ == 0) {
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             dup2(out, 1);
             dup2(out, 2);
-            std::vector<char*> args;
-            for (auto& arg : argv) args.push_back(arg.data());
-            args.push_back(nullptr);
             execv(args[0], args.data());
             _exit(127);
         }
+        close(out);
     }
     ~Process() { kill(SIGKILL); }
     Process(const Process&) = delete;
@@ -130,7 +133,7 @@ protected:
     std::size_t startServer(const std::string& settings) {
         const std::size_t index = servers_.size();
         const fs::path config = dir_.path() / ("server" + std::to_string(index) + ".conf");
-        std::ofstream(config) << "listen = 127.0.0.1:" << ports_.at(index) << "\noutbox = " << outbox().string()
+        std::ofstream(config) << "listen = 127.0.0.1:" << ports_.at(index) << "\ndelivery = outbox\noutbox = " << outbox().string()
                               << "\ntrusted_proxies = 127.0.0.1\nrequest_timeout_ms = 5000\n"
                               << settings;
         servers_.push_back(std::make_unique<Process>(
@@ -251,20 +254,22 @@ TEST_F(BehindNginx, ThreeInstancesShareOneLimitThatSurvivesRestarts) {
 }
 
 // One of three instances is killed outright in the middle of a burst: every share answered as
-// accepted was delivered, whole, and nginx takes the later ones to the two left.
+// accepted was delivered, whole, and nginx takes the later ones to the two left. Those that
+// instance had in hand get no answer of acceptance (nginx answers 502).
 TEST_F(BehindNginx, AnInstanceKilledInABurstLosesNoAcceptedShare) {
     startRedis();
     startNginx(3);
     const std::string settings = sharedLimits(10000);
     for (int i = 0; i < 3; ++i) startServer(settings);
-    constexpr int kShares = 60;
+    constexpr int kShares = 240;
+    constexpr int kClients = 8;
     std::mutex mutex;
     std::vector<std::string> accepted;
     std::atomic<int> answered{0};
     std::vector<std::thread> clients;
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < kClients; ++t) {
         clients.emplace_back([&, t] {
-            for (int i = t; i < kShares; i += 4) {
+            for (int i = t; i < kShares; i += kClients) {
                 const std::string recipient = "burst" + std::to_string(i) + "@example.com";
                 const int status = postFrom(t % 2 ? kClientA : kClientB, nginxPort_, share(recipient));
                 ++answered;
