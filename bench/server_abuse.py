@@ -271,7 +271,7 @@ def cases(outbox):
     big_value = "x" * 2049
     too_many = b"&".join(b"v%d=1" % i for i in range(70))
     table = [
-        ("valid share", request(valid), {200}),
+        ("valid share", request(valid), {202}),
         ("recipient CRLF Bcc", request(form(share_variables("a@lumesca.example\r\nBcc: v@victim.example"))), {400}),
         ("recipient LF only", request(form(share_variables("a@lumesca.example\nBcc: v@victim.example"))), {400}),
         ("recipient list", request(form(share_variables("a@lumesca.example, b@victim.example"))), {400}),
@@ -282,9 +282,9 @@ def cases(outbox):
         ("value bare CR", request(form(share_variables(Blush_Product="a\rb"))), {400}),
         ("value NUL", request(form(share_variables(Mascara_Product="a\0b"))), {400}),
         ("value C1 NEL", request(form(share_variables(Blush_Color="a\u0085b"))), {400}),
-        ("value LINE SEPARATOR", request(form(share_variables(Blush_Color="a\u2028b"))), {200}),
+        ("value LINE SEPARATOR", request(form(share_variables(Blush_Color="a\u2028b"))), {202}),
         ("value invalid UTF-8", request(valid + b"&Foundation_Color=%FF%FE"), {400}),
-        ("value HTML", request(form(share_variables(Eye_Liner_Description="<script>alert(1)</script>"))), {200}),
+        ("value HTML", request(form(share_variables(Eye_Liner_Description="<script>alert(1)</script>"))), {202}),
         ("malformed escape", request(b"emailAddress=a%40lumesca.example&Blush_Color=%G1"), {400}),
         ("variable twice", request(valid + b"&Blush_Color=again"), {400}),
         ("too many variables", request(too_many), {400}),
@@ -299,7 +299,7 @@ def cases(outbox):
         ("Content-Length and chunked", request(b"", extra=b"Transfer-Encoding: chunked\r\n") + chunked(valid),
          {400}),
         ("two Content-Length", request(valid, extra=b"Content-Length: 3\r\n"), {400}),
-        ("chunked only", request(b"", length="", extra=b"Transfer-Encoding: chunked\r\n") + chunked(valid), {200}),
+        ("chunked only", request(b"", length="", extra=b"Transfer-Encoding: chunked\r\n") + chunked(valid), {202}),
         ("xchunked and Content-Length", request(valid, extra=b"Transfer-Encoding: xchunked\r\n"), {400}),
         ("folded header", request(valid, extra=b"X-A: one\r\n two\r\n"), {400}),
         ("no Host", request(valid).replace(b"Host: 127.0.0.1\r\n", b""), {400}),

@@ -97,11 +97,18 @@ std::optional<bool> RedisRates::allow(std::string_view key, const RateLimit& lim
     return allowed;
 }
 
-bool RedisRates::ping() {
+bool RedisRates::answered(std::vector<const char*> argv, int expectedType) {
     const std::lock_guard lock(mutex_);
-    redisReply* reply = command({"PING"}, REDIS_REPLY_STATUS);
+    redisReply* reply = command(std::move(argv), expectedType);
     if (reply) freeReplyObject(reply);
     return reply != nullptr;
 }
+
+bool RedisRates::refund(std::string_view key) {
+    const std::string keyText(key);
+    return answered({"ZPOPMAX", keyText.c_str()}, REDIS_REPLY_ARRAY);
+}
+
+bool RedisRates::ping() { return answered({"PING"}, REDIS_REPLY_STATUS); }
 
 }  // namespace lumesca::share_server

@@ -29,12 +29,16 @@ public:
     // The same rule as RateLimiter::allow for key, or nothing when Redis did not answer; then it
     // is not asked again for a second, so that a dead store costs requests no time.
     std::optional<bool> allow(std::string_view key, const RateLimit& limit);
+    // Takes back the latest event counted for key; false when Redis did not answer.
+    bool refund(std::string_view key);
     // Asks Redis whether it is there (at most once a second while it is not); for health checks.
     bool ping();
 
 private:
     // The reply to one command of the expected type, or null once the connection failed.
     redisReply* command(std::vector<const char*> argv, int expectedType);
+    // Whether one command got its reply, the reply itself not wanted.
+    bool answered(std::vector<const char*> argv, int expectedType);
     bool connect();
     void lost(const std::string& reason);
 

@@ -51,9 +51,9 @@ TEST(StrictHttp, ProbeTableGetsTheStatusEachCaseIsOwed) {
         int status;
     };
     const std::vector<Case> cases{
-        {"plain post", post + host + form + length + "\r\n" + body, 200},
-        {"chunked post", post + host + form + "Transfer-Encoding: chunked\r\n\r\n" + chunked(body), 200},
-        {"chunked in capitals", post + host + form + "Transfer-Encoding: Chunked\r\n\r\n" + chunked(body), 200},
+        {"plain post", post + host + form + length + "\r\n" + body, 202},
+        {"chunked post", post + host + form + "Transfer-Encoding: chunked\r\n\r\n" + chunked(body), 202},
+        {"chunked in capitals", post + host + form + "Transfer-Encoding: Chunked\r\n\r\n" + chunked(body), 202},
         {"HTTP/1.0 without Host", "GET /healthz HTTP/1.0\r\n\r\n", 200},
         {"two equal Content-Length", post + host + form + length + length + "\r\n" + body, 400},
         {"two different Content-Length",
@@ -95,7 +95,7 @@ TEST(StrictHttp, ProbeTableGetsTheStatusEachCaseIsOwed) {
     int accepted = 0;
     for (const Case& c : cases) {
         EXPECT_EQ(probe(server.port(), c.request), c.status) << c.name;
-        accepted += c.status == 200 && c.request.rfind("POST", 0) == 0;
+        accepted += c.status == 202;
     }
     EXPECT_EQ(testing::filesIn(dir.path() / "outbox" / "new").size(), static_cast<std::size_t>(accepted));
 }

@@ -210,8 +210,8 @@ TEST_F(BehindNginx, OneClientsLimitLeavesOthersAlone) {
         statuses.push_back(postFrom(kClientA, nginxPort_, share("a" + std::to_string(i) + "@example.com"),
                                     "X-Forwarded-For: 198.51.100." + std::to_string(i) + "\r\n"));
     }
-    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429}));
-    EXPECT_EQ(postFrom(kClientB, nginxPort_, share("b@example.com")), 200);
+    EXPECT_EQ(statuses, (std::vector<int>{202, 202, 202, 429}));
+    EXPECT_EQ(postFrom(kClientB, nginxPort_, share("b@example.com")), 202);
     const std::string log = testing::readFile(serverLog(0));
     EXPECT_NE(log.find("client=127.0.0.2 method=POST"), std::string::npos) << log;
     EXPECT_NE(log.find("client=127.0.0.3 method=POST"), std::string::npos) << log;
@@ -227,15 +227,15 @@ TEST_F(BehindNginx, ThreeInstancesShareOneLimitThatSurvivesRestarts) {
     const std::string settings = sharedLimits(5);
     for (int i = 0; i < 3; ++i) startServer(settings);
     int accepted = 0;
-    for (int i = 0; i < 12; ++i) accepted += postFrom(kClientA, nginxPort_, share("same@example.com")) == 200;
+    for (int i = 0; i < 12; ++i) accepted += postFrom(kClientA, nginxPort_, share("same@example.com")) == 202;
     EXPECT_EQ(accepted, 5);
-    EXPECT_EQ(postFrom(kClientB, nginxPort_, share("other@example.com")), 200);
+    EXPECT_EQ(postFrom(kClientB, nginxPort_, share("other@example.com")), 202);
 
     std::set<std::string> tags;
     int logsWithTag = 0;
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string log = testing::readFile(serverLog(i));
-        const std::regex tag("client=127\\.0\\.0\\.2 .* status=200 .* rcpt=([0-9a-f]+)");
+        const std::regex tag("client=127\\.0\\.0\\.2 .* status=202 .* rcpt=([0-9a-f]+)");
         bool found = false;
         for (std::sregex_iterator it(log.begin(), log.end(), tag), end; it != end; ++it) {
             tags.insert((*it)[1]);
@@ -273,7 +273,7 @@ TEST_F(BehindNginx, AnInstanceKilledInABurstLosesNoAcceptedShare) {
                 const std::string recipient = "burst" + std::to_string(i) + "@example.com";
                 const int status = postFrom(t % 2 ? kClientA : kClientB, nginxPort_, share(recipient));
                 ++answered;
-                if (status == 200 || status == 202) {
+                if (status == 202) {
                     const std::lock_guard lock(mutex);
                     accepted.push_back("<" + recipient + ">");
                 }
@@ -303,8 +303,8 @@ TEST(RedisAway, AnInstanceServesOnItsOwnLimitsAndSaysSo) {
     testing::RunningServer server(config, makeDelivery(config));
     const auto health = [&] { return httplib::Client("127.0.0.1", server.port()).Get(kHealthPath); };
     const std::string body = testing::formBody(testing::fullPalette("a@example.com"));
-    EXPECT_EQ(server.post(body)->status, 200);
-    EXPECT_EQ(server.post(body)->status, 200);
+    EXPECT_EQ(server.post(body)->status, 202);
+    EXPECT_EQ(server.post(body)->status, 202);
     EXPECT_EQ(server.post(body)->status, 429);
     const auto away = health();
     ASSERT_TRUE(away);
@@ -320,9 +320,33 @@ TEST(RedisAway, AnInstanceServesOnItsOwnLimitsAndSaysSo) {
                   dir.path() / "redis.log");
     waitUntil([&] { return accepts(redisPort); }, "redis");
     waitUntil([&] { return health()->body == "ok"; }, "the shared limits");
-    EXPECT_EQ(server.post(body)->status, 200) << "Redis has counted nothing of this client yet";
+    EXPECT_EQ(server.post(body)->status, 202) << "Redis has counted nothing of this client yet";
     const auto later = server.logLines();
     EXPECT_NE(std::find(later.begin(), later.end(), "rate_limit_store answers again: limits are shared"), later.end());
+}
+
+// The recipient's quota counts accepted shares only, in Redis too: a share the outbox could
+// not keep gives its place back.
+TEST(SharedLimits, AShareNotKeptGivesItsRecipientsPlaceBack) {
+    testing::TempDir dir;
+    const int redisPort = freePort();
+    Process redis({LUMESCA_REDIS_SERVER, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--dir",
+                   dir.path().string(), "--save", "", "--appendonly", "no"},
+                  dir.path() / "redis.log");
+    waitUntil([&] { return accepts(redisPort); }, "redis");
+    Config config = testing::testConfig(dir.path() / "outbox");
+    config.recipientRate = {1, std::chrono::seconds{3600}};
+    config.rateLimitStore = "redis://127.0.0.1:" + std::to_string(redisPort);
+    config.recipientTagSecret = "secret";
+    testing::RunningServer server(config, makeDelivery(config));
+    const std::string body = testing::formBody(testing::fullPalette("a@example.com"));
+    fs::remove(dir.path() / "outbox" / "tmp");
+    std::ofstream(dir.path() / "outbox" / "tmp") << "in the way";
+    EXPECT_EQ(server.post(body)->status, 503);
+    fs::remove(dir.path() / "outbox" / "tmp");
+    fs::create_directory(dir.path() / "outbox" / "tmp");
+    EXPECT_EQ(server.post(body)->status, 202);
+    EXPECT_EQ(server.post(body)->status, 429);
 }
 
 }  // namespace

@@ -5,7 +5,12 @@ Accepts mail on 127.0.0.1, optionally only after AUTH with one login, and writes
 message to DIR/<n>.eml: envelope lines ("from:", "rcpt:" per recipient, "auth:"), a blank
 line, then the message as received. Prints "READY <port>" once it accepts connections and
 runs until stdin closes or it is terminated.
+
+Faults for the delivery tests: --reply CODE answers the first --times messages with CODE
+after their data instead of taking them; --delay SECONDS waits that long before answering
+the data. --journal FILE gets one line per message received, the reply code it was given.
 """
+import asyncio
 import argparse
 import logging
 import os
@@ -18,13 +23,31 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
+REPLIES = {4: "4.3.0 try again later", 5: "5.7.1 refused"}
+
+
 class DirectoryHandler:
-    def __init__(self, directory):
+    def __init__(self, directory, fault):
         self.directory = directory
+        self.fault = fault
         self.count = 0
+        self.received = 0
         self.lock = threading.Lock()
 
+    def note(self, code):
+        if self.fault.journal:
+            with open(self.fault.journal, "a") as journal:
+                journal.write(f"{code}\n")
+
     async def handle_DATA(self, server, session, envelope):
+        if self.fault.delay:
+            await asyncio.sleep(self.fault.delay)
+        with self.lock:
+            self.received += 1
+            refuse = self.fault.reply and self.received <= self.fault.times
+        if refuse:
+            self.note(self.fault.reply)
+            return f"{self.fault.reply} {REPLIES[self.fault.reply // 100]}"
         with self.lock:
             self.count += 1
             name = f"{self.count}.eml"
@@ -37,6 +60,7 @@ class DirectoryHandler:
             out.write(("\n".join(lines) + "\n\n").encode())
             out.write(envelope.original_content)
         os.rename(staged, os.path.join(self.directory, name))
+        self.note(250)
         return "250 OK"
 
 
@@ -54,6 +78,10 @@ def main():
     parser.add_argument("directory")
     parser.add_argument("--user")
     parser.add_argument("--password")
+    parser.add_argument("--reply", type=int, choices=[421, 450, 451, 452, 550, 552, 554])
+    parser.add_argument("--times", type=int, default=1)
+    parser.add_argument("--delay", type=float, default=0)
+    parser.add_argument("--journal")
     args = parser.parse_args()
 
     options = {}
@@ -69,7 +97,7 @@ def main():
         options = dict(authenticator=authenticate, auth_required=True, auth_require_tls=False)
 
     port = free_port()
-    controller = Controller(DirectoryHandler(args.directory), hostname="127.0.0.1", port=port, **options)
+    controller = Controller(DirectoryHandler(args.directory, args), hostname="127.0.0.1", port=port, **options)
     controller.start()
     print(f"READY {port}", flush=True)
     try:
