@@ -30,18 +30,6 @@ namespace fs = std::filesystem;
 const std::string kClientA = "127.0.0.2";
 const std::string kClientB = "127.0.0.3";
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 bool accepts(int port) {
     try {
         close(testing::connectLoopback(port));
@@ -121,7 +109,7 @@ std::string share(const std::string& recipient) { return testing::formBody(testi
 class BehindNginx : public ::testing::Test {
 protected:
     void startRedis() {
-        redisPort_ = freePort();
+        redisPort_ = testing::freePort();
         redis_ = std::make_unique<Process>(
             std::vector<std::string>{LUMESCA_REDIS_SERVER, "--port", std::to_string(redisPort_), "--bind", "127.0.0.1",
                                      "--dir", dir_.path().string(), "--save", "", "--appendonly", "no"},
@@ -144,11 +132,11 @@ protected:
 
     // nginx from the documented site, its upstream the given share server ports.
     void startNginx(std::size_t instances) {
-        for (std::size_t i = 0; i < instances; ++i) ports_.push_back(freePort());
+        for (std::size_t i = 0; i < instances; ++i) ports_.push_back(testing::freePort());
         std::string site = testing::readFile(fs::path(LUMESCA_SERVER_DIR) / "nginx-share-proxy.conf.example");
         std::string upstream;
         for (const int port : ports_) upstream += "server 127.0.0.1:" + std::to_string(port) + ";\n";
-        nginxPort_ = freePort();
+        nginxPort_ = testing::freePort();
         replaceOnce(site, "server 127.0.0.1:8765;", upstream);
         replaceOnce(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(nginxPort_) + ";");
         const fs::path prefix = dir_.path() / "nginx";
@@ -295,7 +283,7 @@ TEST_F(BehindNginx, AnInstanceKilledInABurstLosesNoAcceptedShare) {
 // health check, and shares its limits again once Redis answers.
 TEST(RedisAway, AnInstanceServesOnItsOwnLimitsAndSaysSo) {
     testing::TempDir dir;
-    const int redisPort = freePort();
+    const int redisPort = testing::freePort();
     Config config = testing::testConfig(dir.path() / "outbox");
     config.clientRate = {2, std::chrono::seconds{60}};
     config.rateLimitStore = "redis://127.0.0.1:" + std::to_string(redisPort);
@@ -329,7 +317,7 @@ TEST(RedisAway, AnInstanceServesOnItsOwnLimitsAndSaysSo) {
 // not keep gives its place back.
 TEST(SharedLimits, AShareNotKeptGivesItsRecipientsPlaceBack) {
     testing::TempDir dir;
-    const int redisPort = freePort();
+    const int redisPort = testing::freePort();
     Process redis({LUMESCA_REDIS_SERVER, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--dir",
                    dir.path().string(), "--save", "", "--appendonly", "no"},
                   dir.path() / "redis.log");

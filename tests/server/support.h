@@ -78,6 +78,9 @@ private:
     int port_;
 };
 
+// A loopback port that was free a moment ago, for programs that cannot be given port 0.
+int freePort();
+
 // Raw TCP for clients that misbehave.
 int connectLoopback(int port);
 void sendRaw(int fd, std::string_view data);
