@@ -126,7 +126,7 @@ std::string parseStore(std::string_view value) {
 
 using Setter = void (*)(Config&, std::string_view);
 
-const std::array<std::pair<std::string_view, Setter>, 30> kSettings{{
+const std::array<std::pair<std::string_view, Setter>, 31> kSettings{{
     {"listen", [](Config& c, std::string_view v) { c.listen = parseListen(v); }},
     {"delivery", [](Config& c, std::string_view v) { c.delivery = parseDelivery(v); }},
     {"outbox", [](Config& c, std::string_view v) { c.outbox = std::string(v); }},
@@ -156,6 +156,7 @@ const std::array<std::pair<std::string_view, Setter>, 30> kSettings{{
     {"spool", [](Config& c, std::string_view v) { c.spool = std::string(v); }},
     {"smtp_helo_name", [](Config& c, std::string_view v) { c.smtp.heloName = parseName(v); }},
     {"smtp_tls_name", [](Config& c, std::string_view v) { c.smtp.tlsName = parseName(v); }},
+    {"smtp_ca_file", [](Config& c, std::string_view v) { c.smtp.caFile = std::string(v); }},
     {"retry_first_seconds", [](Config& c, std::string_view v) { c.retry.first = parseSeconds(v); }},
     {"retry_longest_seconds", [](Config& c, std::string_view v) { c.retry.longest = parseSeconds(v); }},
     {"retry_for_seconds", [](Config& c, std::string_view v) { c.retry.giveUpAfter = parseSeconds(v); }},
@@ -214,12 +215,9 @@ bool isNetworkHost(std::string_view host) {
 // refuses a sender at one of them.
 bool isRealDomain(std::string_view domain) {
     if (!isHostName(domain, 2)) return false;
-    const std::string lower = [&] {
-        std::string text(domain);
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    }();
+    std::string lower(domain);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::string top = lower.substr(lower.rfind('.') + 1);
     for (const char* local : {"invalid", "test", "example", "localhost", "local", "localdomain", "internal", "arpa"}) {
         if (top == local) return false;

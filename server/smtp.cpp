@@ -75,6 +75,7 @@ public:
         set(CURLOPT_CONNECTTIMEOUT, seconds);
         set(CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
         if (settings.starttls) set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        if (!settings.caFile.empty()) set(CURLOPT_CAINFO, settings.caFile.c_str());
         if (!settings.user.empty()) {
             set(CURLOPT_USERNAME, settings.user.c_str());
             set(CURLOPT_PASSWORD, settings.password.c_str());

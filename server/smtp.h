@@ -16,6 +16,7 @@ struct SmtpSettings {
     std::chrono::seconds timeout{30};
     std::string heloName;  // the name this host gives in EHLO; empty: "localhost"
     std::string tlsName;   // the name the relay's certificate must hold; empty: host
+    std::string caFile;    // certificates to trust for STARTTLS; empty: the system's
 };
 
 // How one attempt to hand a mail on ended.

@@ -1,5 +1,9 @@
 #include "server/spool.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -30,11 +34,21 @@ std::string_view takeLine(std::string_view& text, std::string_view prefix) {
 }  // namespace
 
 Spool::Spool(std::filesystem::path dir) : box_(std::move(dir)) {
+    const std::filesystem::path lock = box_.dir() / "lock";
+    lock_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_ < 0) throw std::runtime_error("cannot open " + lock.string() + ": " + std::strerror(errno));
+    // Released by the kernel however the process ends, kill -9 included.
+    if (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        close(lock_);
+        throw std::runtime_error("the spool " + box_.dir().string() + " is in use by another server");
+    }
     makeDirectory(failedDir());
     for (const auto& entry : std::filesystem::directory_iterator(box_.dir() / "tmp")) {
         std::filesystem::remove(entry.path());
     }
 }
+
+Spool::~Spool() { close(lock_); }
 
 std::string Spool::add(const Mail& mail) { return box_.store(withEnvelope(mail)); }
 

@@ -16,8 +16,13 @@ namespace lumesca::share_server {
 class Spool {
 public:
     // Creates dir with tmp/, new/, cur/ and failed/ (owner only) when missing, and removes
-    // what a crash left in tmp/: no such file was ever answered as accepted.
+    // what a crash left in tmp/: no such file was ever answered as accepted. Throws when
+    // another spool (of this or another process) holds dir: two delivery loops on one
+    // spool would send its mails twice.
     explicit Spool(std::filesystem::path dir);
+    ~Spool();
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
 
     // Stores the mail; returns its name. Throws std::runtime_error when it is not stored.
     std::string add(const Mail& mail);
@@ -40,6 +45,7 @@ private:
     std::filesystem::path queuedPath(const std::string& name) const { return box_.dir() / "new" / name; }
 
     Outbox box_;
+    int lock_ = -1;
 };
 
 }  // namespace lumesca::share_server

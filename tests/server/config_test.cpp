@@ -56,6 +56,7 @@ void expectSameSettings(const Config& a, const Config& b) {
     EXPECT_EQ(a.spool, b.spool);
     EXPECT_EQ(a.smtp.heloName, b.smtp.heloName);
     EXPECT_EQ(a.smtp.tlsName, b.smtp.tlsName);
+    EXPECT_EQ(a.smtp.caFile, b.smtp.caFile);
     EXPECT_EQ(a.retry.first, b.retry.first);
     EXPECT_EQ(a.retry.longest, b.retry.longest);
     EXPECT_EQ(a.retry.giveUpAfter, b.retry.giveUpAfter);
@@ -92,7 +93,7 @@ TEST(Config, ExampleFileDocumentsEveryKeyWithItsDefault) {
           "smtp_password_file", "smtp_timeout_seconds", "sender", "sender_name", "subject", "max_body_bytes",
           "max_field_bytes", "client_rate_limit", "client_rate_window_seconds", "recipient_rate_limit",
           "recipient_rate_window_seconds", "max_connections", "read_timeout_ms", "request_timeout_ms",
-          "write_timeout_ms", "spool", "smtp_helo_name", "smtp_tls_name", "retry_first_seconds",
+          "write_timeout_ms", "spool", "smtp_helo_name", "smtp_tls_name", "smtp_ca_file", "retry_first_seconds",
           "retry_longest_seconds", "retry_for_seconds", "relay_check_seconds", "delivery_workers",
           "allow_other_palettes", "shop_hosts", "trusted_proxies", "rate_limit_store",
           "recipient_tag_secret_file"}) {

@@ -236,7 +236,7 @@ TEST_F(PostfixDelivery, KillingTheServerInABurstLosesNoAcceptedShare) {
     server.emplace(config, dir.path() / "first.log");
 
     constexpr int kClients = 4;
-    constexpr int kEach = 40;
+    constexpr int kEach = 60;
     std::atomic<int> answered{0};
     std::mutex mutex;
     std::set<std::string> accepted;
@@ -258,7 +258,9 @@ TEST_F(PostfixDelivery, KillingTheServerInABurstLosesNoAcceptedShare) {
             }
         });
     }
-    eventually([&] { return answered >= 60; }, 20s);
+    // Polled closely: a fast server answers the rest of the burst within a few tens of ms.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (answered < 60 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
     server->end(SIGKILL);
     for (auto& client : clients) client.join();
     ASSERT_GE(accepted.size(), 60u);

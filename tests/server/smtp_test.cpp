@@ -109,7 +109,8 @@ protected:
     }
 
     // Retries within a fraction of a second, so that the faults play out quickly.
-    void startServer(const std::string& password, std::chrono::seconds timeout = 5s) {
+    void startServer(const std::string& password, std::chrono::seconds timeout = 5s,
+                     const std::function<void(Config&)>& adjust = {}) {
         Config config = testing::testConfig(dir.path() / "unused");
         config.delivery = DeliveryMode::Smtp;
         config.spool = spoolDir();
@@ -119,8 +120,12 @@ protected:
         config.smtp.user = "mailer";
         config.smtp.password = password;
         config.smtp.timeout = timeout;
+        config.smtp.heloName = "shares.lumesca.test";
+        // Not a name the resolver knows: the connection must still go to smtp_host.
+        config.smtp.tlsName = "relay.lumesca.test";
         config.retry = {50ms, 200ms, 60s};
         config.relayCheckEvery = 200ms;
+        if (adjust) adjust(config);
         checkConfig(config);
         server.emplace(config, makeDelivery(config, [this](const std::string& line) {
                            const std::lock_guard lock(mutex);
@@ -178,7 +183,7 @@ TEST_F(SmtpDelivery, RelayReceivesOneMailForOneRecipient) {
     const std::size_t split = stored.find("\n\n");
     ASSERT_NE(split, std::string::npos);
     EXPECT_EQ(stored.substr(0, split),
-              "from: share@lumesca.example\nrcpt: someone+tag@example.com\nauth: mailer");
+              "from: share@lumesca.example\nrcpt: someone+tag@example.com\nauth: mailer\nhelo: shares.lumesca.test");
 
     const auto mail = testing::parseMail(stored.substr(split + 2));
     EXPECT_EQ(mail.header("To"), std::vector<std::string>{"<someone+tag@example.com>"});
@@ -259,6 +264,52 @@ TEST_F(SmtpDelivery, ARelayThatStallsAfterTheDataIsGivenUpOnAfterTheTimeout) {
     EXPECT_EQ(queued(), 1u);
     EXPECT_EQ(failed(), 0u);
     EXPECT_EQ(journal(), "");
+}
+
+// A relay with a certificate for its own name, not for 127.0.0.1: STARTTLS succeeds only when
+// the server verifies that name against certificates it trusts.
+TEST_F(SmtpDelivery, StartTlsVerifiesTheConfiguredNameWithTheConfiguredCertificates) {
+    const auto key = dir.path() / "relay.key";
+    const auto cert = dir.path() / "relay.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=relay.lumesca.test "
+                             "-addext subjectAltName=DNS:relay.lumesca.test -keyout '" + key.string() + "' -out '" +
+                             cert.string() + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate";
+    struct Case {
+        std::string tlsName;
+        bool trusted;
+        bool delivered;
+    };
+    const std::vector<Case> cases{
+        {"relay.lumesca.test", true, true},
+        {"", true, false},  // verified against 127.0.0.1
+        {"relay.lumesca.test", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tlsName + (c.trusted ? " trusted" : " untrusted"));
+        server.reset();
+        sink.reset();
+        deliveryLog.clear();
+        std::filesystem::remove_all(received());
+        std::filesystem::remove_all(spoolDir());
+        std::filesystem::create_directories(received());
+        startSink({"--tls-cert", cert.string(), "--tls-key", key.string()});
+        startServer("relay-secret", 5s, [&](Config& config) {
+            config.smtp.starttls = true;
+            config.smtp.tlsName = c.tlsName;
+            config.smtp.caFile = c.trusted ? cert.string() : "";
+        });
+        ASSERT_EQ(post("a@example.com"), 202);
+        if (c.delivered) {
+            EXPECT_TRUE(eventually([&] { return testing::filesIn(received()).size() == 1 && queued() == 0; }));
+            EXPECT_TRUE(eventually([&] { return health()->status == 200; }));
+        } else {
+            EXPECT_TRUE(eventually([&] { return logged("deferred "); }));
+            EXPECT_TRUE(eventually([&] { return health()->status == 503; }));
+            EXPECT_TRUE(testing::filesIn(received()).empty());
+            EXPECT_EQ(queued(), 1u);
+        }
+    }
 }
 
 }  // namespace

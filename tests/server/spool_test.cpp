@@ -47,6 +47,15 @@ TEST(Spool, ARestartResumesTheQueueAndDropsHalfWrittenFiles) {
     EXPECT_EQ(again.load(kept).data, kMail.data);
 }
 
+TEST(Spool, IsHeldByOneServerAtATime) {
+    const testing::TempDir dir;
+    {
+        const Spool first(dir.path());
+        EXPECT_THROW(Spool{dir.path()}, std::runtime_error);
+    }
+    EXPECT_NO_THROW(Spool{dir.path()});
+}
+
 TEST(Spool, RefusesFilesThatAreNotSpooledMails) {
     const testing::TempDir dir;
     const Spool spool(dir.path());
