@@ -17,6 +17,7 @@
 #include <mutex>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/server/support.h"
@@ -57,16 +58,24 @@ public:
         for (auto& arg : argv) args.push_back(arg.data());
         args.push_back(nullptr);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        int input[2];
+        if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
         if (pid_ == 0) {
+            dup2(input[0], 0);
             dup2(out, 1);
             dup2(out, 2);
             execv(args[0], args.data());
             _exit(127);
         }
         close(out);
+        close(input[0]);
+        stdin_ = input[1];
     }
-    ~Process() { kill(SIGKILL); }
+    ~Process() {
+        kill(SIGKILL);
+        close(stdin_);
+    }
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     void kill(int signal) {
@@ -78,6 +87,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int stdin_ = -1;  // open while the program runs: some run until their input ends
 };
 
 // A share post from one loopback address, with extra header lines; the status, -1 for none.
@@ -117,17 +127,53 @@ protected:
         waitUntil([&] { return accepts(redisPort_); }, "redis");
     }
 
-    // One more server process; returns its index.
-    std::size_t startServer(const std::string& settings) {
+    // One more server process, delivering into the shared outbox unless settings say otherwise.
+    void startServer(const std::string& settings) {
         const std::size_t index = servers_.size();
-        const fs::path config = dir_.path() / ("server" + std::to_string(index) + ".conf");
-        std::ofstream(config) << "listen = 127.0.0.1:" << ports_.at(index) << "\ndelivery = outbox\noutbox = " << outbox().string()
-                              << "\ntrusted_proxies = 127.0.0.1\nrequest_timeout_ms = 5000\n"
-                              << settings;
-        servers_.push_back(std::make_unique<Process>(
-            std::vector<std::string>{LUMESCA_SERVER_BINARY, "--config", config.string()}, serverLog(index)));
+        std::ofstream(serverConfig(index)) << "listen = 127.0.0.1:" << ports_.at(index)
+                                           << "\ndelivery = outbox\noutbox = " << outbox().string()
+                                           << "\ntrusted_proxies = 127.0.0.1\nrequest_timeout_ms = 5000\n"
+                                           << settings;
+        servers_.emplace_back();
+        restartServer(index);
+    }
+    // The server process of that index again, on its configuration, port and spool.
+    void restartServer(std::size_t index) {
+        servers_.at(index) = std::make_unique<Process>(
+            std::vector<std::string>{LUMESCA_SERVER_BINARY, "--config", serverConfig(index).string()},
+            serverLog(index));
         waitUntil([&] { return accepts(ports_.at(index)); }, "share server " + std::to_string(index));
-        return index;
+    }
+
+    // The tests' SMTP sink as the local mail system; the settings that deliver to it through
+    // a spool of each instance's own.
+    void startSink() {
+        sink_ = std::make_unique<Process>(
+            std::vector<std::string>{LUMESCA_PYTHON, LUMESCA_SMTP_SINK, sinkDir().string()}, dir_.path() / "sink.log");
+        const std::regex ready("READY ([0-9]+)");
+        std::smatch found;
+        waitUntil([&] {
+            const std::string log = testing::readFile(dir_.path() / "sink.log");
+            return std::regex_search(log, found, ready) && (sinkPort_ = std::stoi(found[1])) > 0;
+        }, "the SMTP sink");
+    }
+    std::string spoolDelivery(std::size_t index) const {
+        return "delivery = smtp\nsmtp_host = 127.0.0.1\nsmtp_port = " + std::to_string(sinkPort_) +
+               "\nsender = share@lumesca.example\nsmtp_helo_name = shares.lumesca.example\nspool = " +
+               (dir_.path() / ("spool" + std::to_string(index))).string() +
+               "\nretry_first_seconds = 1\nrelay_check_seconds = 1\n";
+    }
+    // The recipient of every whole mail the sink received, once per mail.
+    std::multiset<std::string> recipientsAtTheSink() const {
+        std::multiset<std::string> recipients;
+        for (const auto& file : testing::filesIn(sinkDir())) {
+            const std::string text = testing::readFile(file);
+            const std::size_t body = text.find("\n\n");
+            if (body == std::string::npos) continue;  // still being written
+            const auto mail = testing::parseMail(text.substr(body + 2));  // throws on a partial mail
+            recipients.insert(mail.header("To").at(0));
+        }
+        return recipients;
     }
 
     // nginx from the documented site, its upstream the given share server ports.
@@ -169,21 +215,17 @@ protected:
     }
 
     fs::path outbox() const { return dir_.path() / "outbox"; }
+    fs::path sinkDir() const { return dir_.path() / "sink"; }
+    fs::path serverConfig(std::size_t index) const { return dir_.path() / ("server" + std::to_string(index) + ".conf"); }
     fs::path serverLog(std::size_t index) const { return dir_.path() / ("server" + std::to_string(index) + ".log"); }
-    std::set<std::string> recipientsDelivered() const {
-        std::set<std::string> recipients;
-        for (const auto& file : testing::filesIn(outbox() / "new")) {
-            const auto mail = testing::parseMail(testing::readFile(file));  // throws on a partial mail
-            recipients.insert(mail.header("To").at(0));
-        }
-        return recipients;
-    }
 
     testing::TempDir dir_;
     std::vector<int> ports_;
     int nginxPort_ = 0;
     int redisPort_ = 0;
+    int sinkPort_ = 0;
     std::unique_ptr<Process> redis_;
+    std::unique_ptr<Process> sink_;
     std::vector<std::unique_ptr<Process>> servers_;
     std::unique_ptr<Process> nginx_;  // last, so it goes first
 };
@@ -241,14 +283,17 @@ TEST_F(BehindNginx, ThreeInstancesShareOneLimitThatSurvivesRestarts) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(postFrom(kClientA, nginxPort_, share("same@example.com")), 429) << i;
 }
 
-// One of three instances is killed outright in the middle of a burst: every share answered as
-// accepted was delivered, whole, and nginx takes the later ones to the two left. Those that
-// instance had in hand get no answer of acceptance (nginx answers 502).
+// One of three instances, each with a spool of its own, is killed outright in the middle of a
+// burst: nginx takes the later shares to the two left, those the killed one had in hand get
+// no 202 (nginx answers 502), and once it is started again on its spool every share answered
+// 202 has reached the mail system, whole. A share may arrive twice: the kill can fall between
+// the mail system taking a mail and the spool letting it go.
 TEST_F(BehindNginx, AnInstanceKilledInABurstLosesNoAcceptedShare) {
+    fs::create_directories(sinkDir());
+    startSink();
     startRedis();
     startNginx(3);
-    const std::string settings = sharedLimits(10000);
-    for (int i = 0; i < 3; ++i) startServer(settings);
+    for (std::size_t i = 0; i < 3; ++i) startServer(sharedLimits(10000) + spoolDelivery(i));
     constexpr int kShares = 240;
     constexpr int kClients = 8;
     std::mutex mutex;
@@ -271,12 +316,19 @@ TEST_F(BehindNginx, AnInstanceKilledInABurstLosesNoAcceptedShare) {
     waitUntil([&] { return answered >= kShares / 3; }, "a third of the burst");
     servers_[1]->kill(SIGKILL);
     for (auto& client : clients) client.join();
+    restartServer(1);
 
-    const auto delivered = recipientsDelivered();
-    for (const auto& recipient : accepted) EXPECT_TRUE(delivered.count(recipient)) << recipient << " was lost";
+    const auto allArrived = [&] {
+        const auto arrived = recipientsAtTheSink();
+        return std::all_of(accepted.begin(), accepted.end(), [&](const auto& r) { return arrived.count(r) > 0; });
+    };
+    for (int i = 0; i < 300 && !allArrived(); ++i) std::this_thread::sleep_for(100ms);
+    const auto arrived = recipientsAtTheSink();
+    for (const auto& recipient : accepted) EXPECT_TRUE(arrived.count(recipient)) << recipient << " was lost";
     EXPECT_GE(accepted.size(), static_cast<std::size_t>(kShares * 2 / 3));
-    std::cout << "burst of " << kShares << ": " << accepted.size() << " accepted, " << delivered.size()
-              << " delivered\n";
+    const std::set<std::string> distinct(arrived.begin(), arrived.end());
+    std::cout << "burst of " << kShares << ": " << accepted.size() << " accepted, " << distinct.size()
+              << " delivered, " << arrived.size() - distinct.size() << " of them twice\n";
 }
 
 // Redis away: the instance keeps serving on limits of its own, says so in its log and its
