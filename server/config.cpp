@@ -176,7 +176,8 @@ const std::array<std::pair<std::string_view, Setter>, 5> kGuardSettings{{
 
 template <std::size_t N>
 std::optional<Setter> findIn(const std::array<std::pair<std::string_view, Setter>, N>& table, std::string_view key) {
-    const auto found = std::find_if(table.begin(), table.end(), [&](const auto& setting) { return setting.first == key; });
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&](const auto& setting) { return setting.first == key; });
     if (found == table.end()) return std::nullopt;
     return found->second;
 }

@@ -73,7 +73,8 @@ void RedisRates::lost(const std::string& reason) {
 
 redisReply* RedisRates::command(std::vector<const char*> argv, int expectedType) {
     if (!connect()) return nullptr;
-    auto* reply = static_cast<redisReply*>(redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), nullptr));
+    auto* reply =
+        static_cast<redisReply*>(redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), nullptr));
     if (!reply || reply->type != expectedType) {
         lost(reply && reply->type == REDIS_REPLY_ERROR ? reply->str : context_->errstr);
         if (reply) freeReplyObject(reply);

@@ -180,7 +180,8 @@ TEST(Config, ReadsTheGuards) {
     EXPECT_EQ(config.trustedProxies.size(), 3u);
     EXPECT_EQ(config.rateLimitStore, "redis://127.0.0.1:6379");
     EXPECT_EQ(config.recipientTagSecret, "s3cret");
-    const std::string error = errorOf([&] { loadConfig(file, {{"recipient_tag_secret_file", open.string()}}, nullptr); });
+    const std::string error =
+        errorOf([&] { loadConfig(file, {{"recipient_tag_secret_file", open.string()}}, nullptr); });
     EXPECT_NE(error.find("recipient_tag_secret_file: " + open.string() + " is open to other users"), std::string::npos)
         << error;
     EXPECT_EQ(error.find("s3cret"), std::string::npos);

@@ -216,7 +216,9 @@ protected:
 
     fs::path outbox() const { return dir_.path() / "outbox"; }
     fs::path sinkDir() const { return dir_.path() / "sink"; }
-    fs::path serverConfig(std::size_t index) const { return dir_.path() / ("server" + std::to_string(index) + ".conf"); }
+    fs::path serverConfig(std::size_t index) const {
+        return dir_.path() / ("server" + std::to_string(index) + ".conf");
+    }
     fs::path serverLog(std::size_t index) const { return dir_.path() / ("server" + std::to_string(index) + ".log"); }
 
     testing::TempDir dir_;
