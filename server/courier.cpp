@@ -78,9 +78,12 @@ void Courier::attempt(Entry entry) {
     Mail mail;
     try {
         mail = spool_.load(entry.name);
+    } catch (const NotASpooledMail& error) {
+        return giveUp(entry.name, error.what());
     } catch (const std::exception& error) {
-        // Gone when the operator took it out; otherwise it cannot become readable by waiting.
-        if (spool_.holds(entry.name)) giveUp(entry.name, error.what());
+        // Gone when the operator took it out; unreadable for now (no file descriptor left,
+        // say) otherwise.
+        if (spool_.holds(entry.name)) retryLater(std::move(entry), error.what());
         return;
     }
     SendResult result;

@@ -70,7 +70,7 @@ Mail Spool::load(const std::string& name) const {
     const std::string_view sender = takeLine(rest, "from ");
     const std::string_view recipient = takeLine(rest, "to ");
     if (sender.empty() || recipient.empty() || rest.substr(0, 1) != "\n") {
-        throw std::runtime_error("not a spooled mail: " + name);
+        throw NotASpooledMail("not a spooled mail: " + name);
     }
     rest.remove_prefix(1);
     return {std::string(sender), std::string(recipient), std::string(rest)};

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@
 #include "server/outbox.h"
 
 namespace lumesca::share_server {
+
+// A file in the spool that is not a spooled mail: waiting will not mend it.
+class NotASpooledMail : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Accepted mails waiting to leave: a maildir whose new/ holds each mail with its envelope,
 // written and synced before the share is answered, and removed only once the relay took
@@ -28,7 +35,8 @@ public:
     std::string add(const Mail& mail);
     // The names in new/, oldest first.
     std::vector<std::string> queued() const;
-    // Throws std::runtime_error when the file is gone or is not a spooled mail.
+    // Throws NotASpooledMail for a file of another kind, std::runtime_error when it cannot
+    // be read.
     Mail load(const std::string& name) const;
     bool holds(const std::string& name) const { return std::filesystem::exists(queuedPath(name)); }
     // After delivery. Throws when the name stays.

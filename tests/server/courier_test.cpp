@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -93,6 +94,22 @@ TEST(Courier, SettlesEachMailByWhatTheRelayAnswered) {
         });
         EXPECT_EQ(loggedFailure, c.failed == 1) << c.name;
     }
+}
+
+TEST(Courier, MovesAFileThatIsNoSpooledMailToFailedUnsent) {
+    const testing::TempDir dir;
+    Spool spool(dir.path());
+    // Named as of now, so that it is not simply past its time.
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    std::ofstream(dir.path() / "new" / (std::to_string(now.count()) + ".stray")) << "Subject: not ours\r\n\r\n";
+    ScriptedRelay relay({Kind::Sent});
+    {
+        const Courier courier(spool, [&](const Mail& mail) { return relay(mail); }, {}, 1, [](const std::string&) {});
+        EXPECT_TRUE(eventually([&] { return spool.queued().empty(); }));
+    }
+    EXPECT_EQ(testing::filesIn(spool.failedDir()).size(), 1u);
+    EXPECT_EQ(relay.attempts(), 0u);
 }
 
 // When the relay answers again, mails waiting out a long retry go at once.

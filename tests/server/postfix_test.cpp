@@ -92,6 +92,10 @@ private:
             << "mydestination =\nalias_maps =\nalias_database =\nrelayhost =\n"
             << "inet_interfaces = 127.0.0.1\ninet_protocols = ipv4\nmynetworks = 127.0.0.0/8\n"
             << "smtpd_tls_security_level = none\nsmtp_tls_security_level = none\n"
+            // Strict about the greeting and the sender, as relays facing the internet are.
+            << "smtpd_helo_required = yes\n"
+            << "smtpd_helo_restrictions = reject_invalid_helo_hostname, reject_non_fqdn_helo_hostname\n"
+            << "smtpd_sender_restrictions = reject_non_fqdn_sender\n"
             << "virtual_mailbox_domains = example.com\n"
             << "virtual_mailbox_base = " << (dir_ / "mail").string() << "\n"
             << "virtual_mailbox_maps = static:received/\n"

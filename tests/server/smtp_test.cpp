@@ -155,7 +155,8 @@ protected:
     }
     // The reply codes the sink gave, in order.
     std::string journal() const {
-        std::string codes = std::filesystem::exists(dir.path() / "journal") ? testing::readFile(dir.path() / "journal") : "";
+        const auto file = dir.path() / "journal";
+        std::string codes = std::filesystem::exists(file) ? testing::readFile(file) : "";
         std::replace(codes.begin(), codes.end(), '\n', ' ');
         return codes;
     }

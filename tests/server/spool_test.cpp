@@ -61,7 +61,7 @@ TEST(Spool, RefusesFilesThatAreNotSpooledMails) {
     const Spool spool(dir.path());
     for (const char* content : {"", "Subject: x\r\n\r\nbody", "from a@b.example\nto c@d.example\nSubject: x"}) {
         std::ofstream(dir.path() / "new" / "1.stray") << content;
-        EXPECT_THROW(spool.load("1.stray"), std::runtime_error) << content;
+        EXPECT_THROW(spool.load("1.stray"), NotASpooledMail) << content;
     }
 }
 
