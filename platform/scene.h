@@ -57,7 +57,8 @@ public:
     Element& require(const std::string& path) const;
     Element& require(const std::string& path, ElementKind kind) const;
 
-    // The topmost shown element that takes taps at a scene point, or nullptr.
+    // The topmost shown element that takes taps at a scene point, or nullptr; nothing
+    // outside the scene's 480 x 800, where screens wait off to the side.
     Element* hitTest(double x, double y) const;
     // A press and release at one point: delivered when both hit the same element.
     void press(double x, double y);

@@ -117,7 +117,10 @@ Element& Scene::require(const std::string& path, ElementKind kind) const {
     return e;
 }
 
-Element* Scene::hitTest(double x, double y) const { return topmostAt(root(), QPointF(x, y)); }
+Element* Scene::hitTest(double x, double y) const {
+    if (!(x >= 0 && x < width && y >= 0 && y < height)) return nullptr;
+    return topmostAt(root(), QPointF(x, y));
+}
 
 void Scene::press(double x, double y) {
     d_->pressed = hitTest(x, y);

@@ -48,6 +48,14 @@ TEST_F(SceneTapsTest, HitsTheTopmostShownElementThatTakesTaps) {
         {205, 405, "(nothing)", "art is hit only where its painted shape lies"},
         {220, 420, "dot", "inside the painted shape"},
         {150, 150, "(nothing)", "nothing there"},
+        {10, 750, "parkedLeft", "the part of an element inside the scene"},
+        {-28, 750, "(nothing)", "left of the scene, where the element goes on"},
+        {470, 750, "parkedRight", "the part inside, on the right"},
+        {480, 750, "(nothing)", "the first point right of the scene"},
+        {510, 750, "(nothing)", "right of the scene"},
+        {250, 790, "parkedBelow", "the part inside, at the bottom"},
+        {250, 800, "(nothing)", "the first point below the scene"},
+        {250, 840, "(nothing)", "below the scene"},
     };
     for (const auto& c : cases) EXPECT_EQ(hitPath(c.x, c.y), c.hit) << c.why;
 }
