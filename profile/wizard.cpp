@@ -13,6 +13,9 @@ using P = makeupApp_proto;
 constexpr double kContainerFadeSeconds = 0.5;
 constexpr double kBeginFadeSeconds = 0.25;
 constexpr double kSkinFadeSeconds = 0.5;
+// The eyes and hair steps come in over the step before: while they fade their controls
+// take no tap, so the second tap of a double tap on Next does not commit them unseen.
+constexpr double kStepFadeSeconds = 0.25;
 constexpr double kBarFadeSeconds = 0.25;
 constexpr double kBarFadeDelay = 0.5;
 
@@ -41,9 +44,10 @@ void showFirstValue(P& app, TweenEngine& tweens, const profile::SetupStep& step)
     app.disableProfileSetupBackButton();
 }
 
-void showAtOnce(Element& screen) {
+void fadeIn(TweenEngine& tweens, Element& screen) {
+    screen.setAlpha(0);
     screen.setVisible(true);
-    screen.setAlpha(1);
+    tweens.tweenAlpha(screen, 1, kStepFadeSeconds);
 }
 
 }  // namespace
@@ -99,7 +103,7 @@ void makeupApp_proto::eyesSetup() {
     showFirstValue(*this, tweens(), *profile::setupStepNamed("eyes"));
     enableBackButton();
     setupMode = "eyes";
-    showAtOnce(*eyesSetupScreen);
+    fadeIn(tweens(), *eyesSetupScreen);
     arm(bind("setupScreens/setupEyes/nextButton"), "onClickHandler", &P::onClickHandler);
 }
 
@@ -107,7 +111,7 @@ void makeupApp_proto::eyesSetup() {
 void makeupApp_proto::hairSetup() {
     setupMode = "hair";
     showFirstValue(*this, tweens(), *profile::setupStepNamed("hair"));
-    showAtOnce(*hairSetupScreen);
+    fadeIn(tweens(), *hairSetupScreen);
     arm(bind("setupScreens/setupHair/nextButton"), "onClickHandler", &P::onClickHandler);
 }
 

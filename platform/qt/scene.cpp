@@ -44,6 +44,13 @@ Element* topmostAt(const Element& e, const QPointF& at) {
     return nullptr;
 }
 
+// No element on the way up to the root moves or fades, now or after a delay.
+bool settled(const Element& e, const TweenEngine& tweens) {
+    for (const Element* at = &e; at != nullptr; at = at->parent())
+        if (tweens.moves(*at)) return false;
+    return true;
+}
+
 }  // namespace
 
 SceneError::SceneError(const std::string& file, const std::string& elementPath, const std::string& problem)
@@ -123,13 +130,14 @@ Element* Scene::hitTest(double x, double y) const {
 }
 
 void Scene::press(double x, double y) {
-    d_->pressed = hitTest(x, y);
+    Element* hit = hitTest(x, y);
+    d_->pressed = hit != nullptr && settled(*hit, d_->tweens) ? hit : nullptr;
     if (d_->pressed != nullptr && d_->pressed->kind() == ElementKind::Entry) d_->pressed->focus();
 }
 
 void Scene::release(double x, double y) {
     Element* pressed = std::exchange(d_->pressed, nullptr);
-    if (pressed != nullptr && hitTest(x, y) == pressed) pressed->deliverTap();
+    if (pressed != nullptr && hitTest(x, y) == pressed && settled(*pressed, d_->tweens)) pressed->deliverTap();
 }
 
 void Scene::clearFocus() {
