@@ -188,6 +188,9 @@ public:
     void launchMakeupColors(const std::string& key);
     void makeupMaster();
     void lookMenuBack();
+    // Puts every screen of the looks family but the look menu away, motions and pending
+    // steps with them, so the section opens on its own first screen.
+    void resetLooks();
 
     std::string looksMode;
     Element* masterLookMenu = nullptr;

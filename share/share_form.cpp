@@ -13,6 +13,7 @@ constexpr const char* kSharePath = "/tools/email_makeup_list.php";
 }  // namespace
 
 void makeupApp_proto::showShareMenu() {
+    closeDetailsWindowComplete();
     looksMode = "Share";
     navMaster("Share Menu", nullptr, false);
     shareMC->gotoAndStop(1);

@@ -153,20 +153,23 @@ TEST(ProTips, BackOnTheFirstOpeningGoesStraightToTheMainMenu) {
     EXPECT_EQ(f.app().masterMenu->x(), 0);
 }
 
-TEST(ProTips, ACategoryLeftOpenOnAnEarlierVisitTakesOneBack) {
+// Left on a page by the Menu key, the section opens on its menu the next time: one back
+// per level, and no page of the earlier visit over the menu.
+TEST(ProTips, ACategoryLeftOpenOnAnEarlierVisitIsClosedOnTheNext) {
     Guides f;
     f.tapAndSlide(kTipsButton);
     f.tapAndSlide("app/tipsMenuMC/tipsMenu/tipsEyesButton");
+    f.tapAndSlide("app/tipsMenuMC/tipsEyes/proTipsEyesMenu/eyeShadowButton");
     f.input().press(DeviceKey::Menu);
     f.tapAndSlide(kTipsButton);
-    EXPECT_EQ(f.app().tipMode, "eyes");
-    EXPECT_FALSE(f.app().tipsEyesMC->visible());
-
-    f.back();
     EXPECT_EQ(f.app().tipMode, "tipMenu");
-    EXPECT_EQ(f.label(), "BACK");
+    EXPECT_FALSE(f.app().tipsEyesMC->visible());
     EXPECT_EQ(f.app().tipMenu->x(), 0);
-    EXPECT_TRUE(f.app().isTipMenuOn);
+
+    f.tapAndSlide("app/tipsMenuMC/tipsMenu/tipsEyesButton");
+    EXPECT_EQ(f.app().proTipsEyesMenu->x(), 0) << "the category opens on its topic menu";
+    EXPECT_FALSE(f.app().proTipsEyeShadowMC->visible());
+    f.back();
     f.back();
     EXPECT_TRUE(f.app().isMainMenuOn);
 }
@@ -273,17 +276,17 @@ TEST(Kit, BackOnTheFirstOpeningGoesStraightToTheMainMenu) {
     EXPECT_EQ(f.app().kitMode, std::nullopt);
 }
 
-TEST(Kit, ANotesPageLeftOpenOnAnEarlierVisitTakesOneBack) {
+TEST(Kit, ANotesPageLeftOpenOnAnEarlierVisitIsClosedOnTheNext) {
     Guides f;
     f.tapAndSlide(kKitButton);
     f.tapAndSlide("app/makeupKitMC/kitMenuMC/prep");
     f.input().press(DeviceKey::Menu);
     f.tapAndSlide(kKitButton);
-    EXPECT_EQ(f.app().kitMode, "prep");
-    f.back();
     EXPECT_EQ(f.app().kitMode, "kitMenu");
-    EXPECT_EQ(f.app().prepNotesMC->x(), 480);
-    EXPECT_TRUE(f.app().isKitMenuOn);
+    EXPECT_FALSE(f.app().prepNotesMC->visible());
+    const Element* hit = f.scene().hitTest(240, 400);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->path().rfind("app/makeupKitMC/kitMenuMC", 0) == 0) << "covered by " << hit->path();
     f.back();
     EXPECT_TRUE(f.app().isMainMenuOn);
 }
