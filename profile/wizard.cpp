@@ -115,10 +115,12 @@ void makeupApp_proto::hairSetup() {
     arm(bind("setupScreens/setupHair/nextButton"), "onClickHandler", &P::onClickHandler);
 }
 
-// Every next button and the tap area commit the step setupMode names.
+// Every next button and the tap area commit the step setupMode names, once its screen has
+// come in: the tap area lies under every step, so the scene alone would let a quick second
+// tap commit the step the first one is fading in.
 void makeupApp_proto::onClickHandler() {
     const profile::SetupStep* step = profile::setupStepNamed(setupMode);
-    if (step == nullptr) return;
+    if (step == nullptr || tweens().moves(*(this->*step->screen))) return;
     if (step->hidesScreenOnCommit) visibilityKiller(*(this->*step->screen));
     if (const auto place = profile::placeOf(*step, currentNavSetupTxt)) this->*step->code = *place + 1;
     if (step->stageAfterCommit) setupStage = step->stageAfterCommit;

@@ -174,7 +174,7 @@ TEST(Wizard, TheTapAreaCommitsWhicheverStepIsOpen) {
     EXPECT_EQ(app.fid, 1);
     EXPECT_EQ(app.setupMode, "eyes");
     forward(f, 2);
-    tapAndWait(f, kTapArea, 0.1);
+    tapAndWait(f, kTapArea, 0.3);  // the hair step faded in
     EXPECT_EQ(app.eid, 3);
     EXPECT_EQ(app.setupMode, "hair");
     EXPECT_EQ(app.setupStage, "3");
@@ -254,13 +254,15 @@ TEST(Wizard, ASecondHairCommitDuringTheClosingOpensTheMainMenuOnce) {
 TEST(Wizard, ATapOnAStepStillFadingInCommitsNothing) {
     struct Case {
         const char* what;
-        const char* firstNext;   // the step's button tapped, then tapped again at its place
+        const char* firstNext;   // a button of the step tapped, then tapped again at its place
         double after;            // seconds from the wizard's start tap to the first tap
         const char* stepAfter;   // the step open once settled
     };
     const Case cases[] = {
         {"a double tap on the skin step's Next", kSkinNext, 1.0, "eyes"},
         {"a tap on the skin step as it fades in", kSkinNext, 0.3, "skin"},
+        {"a double tap on the tap area under every step", kTapArea, 1.0, "eyes"},
+        {"a tap on the tap area as the skin step fades in", kTapArea, 0.3, "skin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
