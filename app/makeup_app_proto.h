@@ -55,6 +55,9 @@ public:
     void navCommander(const std::string& command, Element* element);
     void modeSwitcher(int index);
     void resetSubMenus();
+    // What each section opens with: every other section's screens, the wizard and the looks
+    // family's put away, so it shows alone whatever the Menu key left open under the menu.
+    void closeSections();
     void setTopNav();
     void setStartNav();
     void setMenuStartNav();
@@ -267,6 +270,7 @@ public:
     void sendShareData();
     void sendShareDataKey();
     void sendEmailData();
+    void shareSent();
     void hideShareMenu();
     void shareBack();
 
