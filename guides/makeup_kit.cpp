@@ -80,7 +80,7 @@ void makeupApp_proto::kitMenuButtonPressed() {
 }
 
 void makeupApp_proto::launchKitMenu() {
-    resetSubMenus();
+    closeSections();
     makeupKitMC->setVisible(true);
     tipMenu->setVisible(false);
     masterLookMenu->setVisible(false);

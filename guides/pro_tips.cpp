@@ -97,7 +97,7 @@ void makeupApp_proto::tipsMenuButtonPressed() {
 }
 
 void makeupApp_proto::launchTipsMenu() {
-    resetSubMenus();
+    closeSections();
     placeShown(*tipMenuMC, xMoveAmount);
     tipMenuMC->setAlpha(1);
     placeShown(*tipMenu, 0);

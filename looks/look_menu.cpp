@@ -26,11 +26,9 @@ void makeupApp_proto::lookMenuButtonPressed() {
 }
 
 void makeupApp_proto::launchLookMenu() {
-    resetSubMenus();
-    resetLooks();
+    closeSections();
     looksMode = "menu";
     navMaster("Look Menu", nullptr, false);
-    setupMc->setVisible(false);
     for (const looks::Look& look : looks::lookTable())
         arm(bind(std::string("lookMenu/") + look.button), look.handlerName, look.pressed);
     masterLookMenu->setX(xMoveAmount);
