@@ -272,6 +272,17 @@ protected:
         f.tap(path);
     }
 
+    // From the main menu, a click on each button in turn, each screen waited for as the
+    // fixture draws it once its seconds have passed.
+    void clickThrough(AppFixture& f, const std::vector<std::pair<const char*, double>>& way) {
+        expectScreen("main menu", test::renderScene(f.scene()), {});
+        for (const auto& [button, seconds] : way) {
+            click(f, button);
+            f.advance(seconds);
+            expectScreen(button, test::renderScene(f.scene()), {});
+        }
+    }
+
     Tools tools_;
     std::optional<VirtualDisplay> display_;
     QProcessEnvironment env_;
@@ -336,15 +347,9 @@ TEST_F(RealWindow, TypedKeysShowInTheShareFormsAddressField) {
     AppFixture f;
     f.storeProfile(12, 1, 3, 4);
     f.launch();
-    expectScreen("main menu", test::renderScene(f.scene()), {});
-    const std::array<std::pair<const char*, double>, 3> way{{{"app/appMainMenuMC/lookMainMenuButton", 1},
-                                                             {"app/lookMenu/lookButton2", 2},
-                                                             {"app/makeupPalete/shareBttn", 1}}};
-    for (const auto& [button, seconds] : way) {
-        click(f, button);
-        f.advance(seconds);
-        expectScreen(button, test::renderScene(f.scene()), {});
-    }
+    clickThrough(f, {{"app/appMainMenuMC/lookMainMenuButton", 1},
+                     {"app/lookMenu/lookButton2", 2},
+                     {"app/makeupPalete/shareBttn", 1}});
 
     const Rect field = f.element("app/shareMC/emailAddress").sceneBounds();
     constexpr double kTypedDark = 0.04;  // "mmmmmmmmmmmmmmmm" in dark ink; the placeholder is grey
@@ -392,22 +397,16 @@ TEST_F(RealWindow, AtItsDefaultSizeTheWindowIsTheHeadlessScreenshotPixelForPixel
 }
 
 // Maximised on a wide display the scene is 600 wide in the middle of a 1000 pixel window:
-// clicks in the bands left and right of it, and on the drag from one into the scene, reach
-// none of the screens waiting off the scene (the main menu at -480, the palette's other panels).
+// clicks in the bands left and right of it reach none of the screens waiting off the scene
+// (the main menu at -480, the palette's other panels at 480).
 TEST_F(RealWindow, ClicksInTheBandsOfAWideWindowReachNothing) {
     startApp(QSize(1000, 1000));
     AppFixture f;
     f.storeProfile(12, 1, 3, 4);
     f.launch();
-    expectScreen("main menu", test::renderScene(f.scene()), {});
-    const std::array<std::pair<const char*, double>, 3> way{{{"app/appMainMenuMC/lookMainMenuButton", 1},
-                                                             {"app/lookMenu/lookButton2", 2},
-                                                             {"app/makeupPalete/foundation_bttn", 1.5}}};
-    for (const auto& [button, seconds] : way) {
-        click(f, button);
-        f.advance(seconds);
-        expectScreen(button, test::renderScene(f.scene()), {});
-    }
+    clickThrough(f, {{"app/appMainMenuMC/lookMainMenuButton", 1},
+                     {"app/lookMenu/lookButton2", 2},
+                     {"app/makeupPalete/foundation_bttn", 1.5}});
     const QImage details = test::renderScene(f.scene());
     const QImage before = windowIn(screenshot());
     for (const QPoint band : {QPoint(100, 556), QPoint(20, 300), QPoint(900, 556), QPoint(990, 900)}) {
