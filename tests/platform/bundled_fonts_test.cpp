@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/bundled_fonts.h"
+#include "platform/qt/services/bundled_fonts.h"
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
 

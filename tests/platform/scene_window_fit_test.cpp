@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "platform/qt/window.h"
+#include "platform/qt/shell/window.h"
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
 
