@@ -62,9 +62,10 @@ int missingGlyphs(const QString& text, QStringList* fonts = nullptr) {
     return missing;
 }
 
-// What users type falls back to the system's fonts once an entry has the focus (fonts
-// for these scripts come with the project's packages); the app's own Latin text stays Lato.
-TEST(BundledFonts, FocusingAnEntryLetsTypedTextFallBackToTheSystemsFonts) {
+// What users type falls back to the system's fonts once it holds what the bundled fonts
+// lack (fonts for these scripts come with the project's packages); a Latin address reads
+// no system font, and the app's own Latin text stays Lato.
+TEST(BundledFonts, TypedTextTheBundledFontsLackFallsBackToTheSystemsFonts) {
     useBundledFontsOnly();
     test::ensureQtApp();
     ASSERT_TRUE(registerFontFile(":/fonts/Lato-Regular.ttf"));
@@ -77,10 +78,15 @@ TEST(BundledFonts, FocusingAnEntryLetsTypedTextFallBackToTheSystemsFonts) {
         {"Chinese", QString::fromUtf8("你好")},
         {"emoji", QString::fromUtf8("\U0001F484")},
     };
+    std::unique_ptr<Scene> scene = Scene::load(test::fixture("taps.json"));
+    Element& entry = scene->require("email", ElementKind::Entry);
+    entry.focus();
+    entry.setText("someone@example.org");
+    EXPECT_EQ(joined(QFontDatabase::families()), joined(QStringList{"Lato"} + kGenericFamilies))
+        << "a Latin address reads no system font";
     for (const auto& t : typed) EXPECT_GT(missingGlyphs(t.text), 0) << t.script << ": bundled fonts only";
 
-    std::unique_ptr<Scene> scene = Scene::load(test::fixture("taps.json"));
-    scene->require("email", ElementKind::Entry).focus();
+    entry.setText("someone@example.org שלום");
     for (const auto& t : typed) EXPECT_EQ(missingGlyphs(t.text), 0) << t.script << " shows as boxes";
     QStringList latin;
     EXPECT_EQ(missingGlyphs("Email your palette", &latin), 0);

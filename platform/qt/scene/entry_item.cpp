@@ -73,9 +73,10 @@ void EntryItem::keepOneLine() {
     if (editing_) return;
     editing_ = true;
     QTextDocument* doc = document();
-    if (!doc->isEmpty()) allowSystemFontFallback();
     static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
     const QString text = doc->toRawText();
+    // Laid out with the bundled fonts alone, the text is laid out again with the system's.
+    if (allowSystemFontFallbackFor(text, style_.font)) doc->markContentsDirty(0, doc->characterCount());
     if (doc->blockCount() > 1 || text.contains(breaks)) {
         const int caret = textCursor().position();
         const QString before = QString(text.left(caret)).replace(breaks, QStringLiteral(" "));
@@ -156,7 +157,6 @@ void EntryItem::composeLive(QPainter* painter) {
 bool EntryItem::sceneEvent(QEvent* event) {
     // Focus may bring or take a selection's highlight along with the caret.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) unfocused_.invalidate();
-    if (event->type() == QEvent::FocusIn) allowSystemFontFallback();
     // The pointer points at the text as it shows, moved by the scroll.
     if (auto* mouse = dynamic_cast<QGraphicsSceneMouseEvent*>(event)) mouse->setPos(mouse->pos() + QPointF(scroll_, 0));
     if (passesThrough(event)) {

@@ -29,8 +29,8 @@ private:
 // A one-line text entry: typing, cursor keys, paste and the input method edit it; the keys
 // the app handles window-wide (Enter, Back, Menu) pass through to it. Text longer than the
 // field scrolls sideways so that the caret always shows; a line break pasted, dropped or
-// set becomes a space. What is typed may be in any script: the system's fonts fill in
-// what the bundled ones lack once the entry is first focused or filled.
+// set becomes a space. What is typed may be in any script: once it holds a character the
+// bundled fonts lack, the system's fonts fill in.
 class EntryItem final : public QGraphicsTextItem {
 public:
     EntryItem(const TextStyle& style, double height, QString placeholder);

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QResource>
+#include <algorithm>
 
 #include "platform/qt/services/mapped_pages.h"
 
@@ -50,17 +52,25 @@ void useBundledFontsOnly() {
 // Qt reads its font database again once an application font is removed, registering the
 // remaining application fonts with it again; a copy of a bundled font is added and removed
 // for that, as Qt offers no other way. The system's configuration comes from fontconfig's
-// cache, paid at the first typing rather than at every start.
-void allowSystemFontFallback() {
+// cache, paid only by a run that gets such text, not at every start.
+bool allowSystemFontFallbackFor(const QString& text, const QFont& font) {
 #ifdef LUMESCA_FONTCONFIG
-    if (!bundledOnly) return;
+    if (!bundledOnly) return false;
+    const QFontMetrics metrics(font);
+    const QList<uint> characters = text.toUcs4();
+    if (std::all_of(characters.begin(), characters.end(), [&](uint c) { return metrics.inFontUcs4(c); })) return false;
     bundledOnly = false;
     FcConfig* system = FcInitLoadConfigAndFonts();
-    if (system == nullptr) return;
+    if (system == nullptr) return false;
     FcConfigSetCurrent(system);
     FcConfigDestroy(system);
     const int copy = aRegisteredFont.isEmpty() ? -1 : QFontDatabase::addApplicationFont(aRegisteredFont);
     if (copy >= 0) QFontDatabase::removeApplicationFont(copy);
+    return copy >= 0;
+#else
+    (void)text;
+    (void)font;
+    return false;
 #endif
 }
 
