@@ -4,7 +4,7 @@ LUMESCA_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcurl4-openssl-dev
-  fonts-lato fonts-dejavu-core fonts-wqy-microhei fonts-symbola python3 python3-aiosmtpd
+  fonts-lato fonts-dejavu-core fonts-wqy-microhei fonts-symbola python3 python3-aiosmtpd postfix openssl
   xvfb xauth xdotool x11-apps imagemagick strace
   desktop-file-utils appstream dpkg-dev file
   clang-14 libclang-rt-14-dev wrk

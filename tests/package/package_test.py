@@ -108,8 +108,12 @@ def unpack(debs, root: Path, scratch: Path):
                  "ProtectSystem=strict",
                  "ExecStart=/usr/bin/lumesca-share-server --config /etc/lumesca/share-server.conf"):
         check(re.search(rf"^{re.escape(line)}$", unit, re.M), f"the unit has {line}")
-    check("outbox = /var/lib/lumesca-share-server/outbox" in (root / CONFIG).read_text(),
-          "the service config keeps the outbox in the state directory")
+    service_config = (root / CONFIG).read_text()
+    for key in ("outbox", "spool"):
+        check(f"\n{key} = /var/lib/lumesca-share-server/{key}\n" in service_config,
+              f"the service config keeps the {key} in the state directory")
+    recommends = run("dpkg-deb", "--field", debs["lumesca-share-server"], "Recommends")
+    check("mail-transport-agent" in recommends, f"the server recommends a mail transport agent: {recommends}")
     if shutil.which("systemd-analyze"):
         # The unit as it would run this unpacked server.
         local = scratch / "lumesca-share-server.service"
