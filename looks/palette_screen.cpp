@@ -27,6 +27,7 @@ void makeupApp_proto::showMakeupColors() {
 }
 
 void makeupApp_proto::showMakeupColorsComplete() {
+    closeDetailsWindowComplete();
     looksMode = "palette";
     makeupColors->setX(xMoveAmount);
     makeupColors->setAlpha(1);
