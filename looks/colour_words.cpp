@@ -100,9 +100,9 @@ bool neutral(const Lab& c) { return c.chroma < 6 || (c.chroma < 10 && hueIn(c.hu
 
 const char* familyOf(const Lab& c) {
     if (neutral(c)) return neutralFamily(c);
-    if (hueIn(c.hue, 330, 30)) return pinkFamily(c);
+    if (hueIn(c.hue, 330, 32)) return pinkFamily(c);
     if (c.hue < 50) return coralFamily(c);
-    if (c.hue < 80) return skinFamily(c);
+    if (c.hue < 78) return skinFamily(c);
     if (c.hue < 100) return paleFamily(c);
     return coolFamily(c);
 }
@@ -112,9 +112,11 @@ const char* lightnessWord(const Lab& c) {
     return c.lightness < 42 ? "deep" : "medium";
 }
 
+// Near black, strength is not seen.
 const char* strengthWord(const Lab& c) {
+    if (c.lightness < 20) return "";
     if (c.chroma < 14) return "soft";
-    return c.chroma >= 55 ? "bright" : "";
+    return c.chroma >= 60 ? "bright" : "";
 }
 
 bool parseRgb(std::string_view value, unsigned& rgb) {
@@ -144,6 +146,12 @@ std::string colourWords(std::string_view value) {
     if (lightness != "medium" || strength.empty()) words += lightness + " ";
     if (!strength.empty()) words += strength + " ";
     return words + family;
+}
+
+std::string colourPhrase(std::string_view name, std::string_view value) {
+    const std::string words = colourWords(value);
+    if (name.empty() || words.empty()) return name.empty() ? words : std::string(name);
+    return std::string(name) + ", " + words;
 }
 
 }  // namespace lumesca::looks

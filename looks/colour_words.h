@@ -11,4 +11,8 @@ namespace lumesca::looks {
 // "0xrrggbb" or "#rrggbb".
 std::string colourWords(std::string_view value);
 
+// A named colour with its words: "Berry Crush, a deep berry red"; either part alone where
+// the other is missing.
+std::string colourPhrase(std::string_view name, std::string_view value);
+
 }  // namespace lumesca::looks
