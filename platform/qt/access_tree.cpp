@@ -13,8 +13,8 @@ namespace {
 
 // Below this opacity a thing is gone for the eye, and so for the reader.
 constexpr double kShownAlpha = 0.02;
-// Items whose tops lie within this many units read as one row, left to right.
-constexpr double kRowUnits = 16;
+// A screen this opaque hides what lies under it.
+constexpr double kOpaqueAlpha = 0.98;
 
 const QRectF kSceneRect(0, 0, Scene::width, Scene::height);
 
@@ -68,13 +68,35 @@ public:
         const AccessKind kind = kindOf(e);
         const int index = static_cast<int>(nodes.size());
         nodes.push_back(AccessNode{const_cast<Element*>(&e), kind, nameOf(e, kind), parent, rect, e.enabled(),
-                                   e.accessRole(), e.impl().shortcut});
+                                   e.accessRole(), e.impl().shortcut, alpha >= kOpaqueAlpha});
         if (kind != AccessKind::Screen) return;  // a control or a picture is said whole
         for (const auto& child : e.children()) visit(*child, alpha, index);
     }
 };
 
-double rowOf(const QRectF& r) { return std::floor(r.top() / kRowUnits); }
+// Reading order: rows from the top, each left to right. A row is what lies level with its
+// first item: centres within that item's height (a title beside two taller buttons).
+void sortForReading(const std::vector<AccessNode>& all, std::vector<int>& kids) {
+    std::stable_sort(kids.begin(), kids.end(), [&](int a, int b) { return all[a].rect.center().y() < all[b].rect.center().y(); });
+    std::vector<std::pair<int, int>> rowed;  // (row, child)
+    int row = 0;
+    const QRectF* first = nullptr;
+    for (int k : kids) {
+        const QRectF& r = all[k].rect;
+        if (first != nullptr && (r.center().y() > first->bottom() || r.center().y() < first->top())) ++row, first = nullptr;
+        if (first == nullptr) first = &r;
+        rowed.emplace_back(row, k);
+    }
+    // The top bar over a screen reads first: at the same place, the smaller grouping leads.
+    std::stable_sort(rowed.begin(), rowed.end(), [&](const auto& a, const auto& b) {
+        const QRectF& ra = all[a.second].rect;
+        const QRectF& rb = all[b.second].rect;
+        if (a.first != b.first) return a.first < b.first;
+        if (ra.left() != rb.left()) return ra.left() < rb.left();
+        return ra.height() < rb.height();
+    });
+    for (std::size_t i = 0; i < kids.size(); ++i) kids[i] = rowed[i].second;
+}
 
 // Children of `parent` in reading order, each followed by its own content.
 void readInOrder(const std::vector<AccessNode>& all, int parent, std::vector<AccessNode>& out, int outParent) {
@@ -82,14 +104,7 @@ void readInOrder(const std::vector<AccessNode>& all, int parent, std::vector<Acc
     for (int i = 0; i < static_cast<int>(all.size()); ++i) {
         if (all[i].parent == parent) kids.push_back(i);
     }
-    // The top bar over a screen reads first: at the same place, the smaller grouping leads.
-    std::stable_sort(kids.begin(), kids.end(), [&](int a, int b) {
-        const QRectF& ra = all[a].rect;
-        const QRectF& rb = all[b].rect;
-        if (rowOf(ra) != rowOf(rb)) return rowOf(ra) < rowOf(rb);
-        if (ra.left() != rb.left()) return ra.left() < rb.left();
-        return ra.height() < rb.height();
-    });
+    sortForReading(all, kids);
     for (int k : kids) {
         AccessNode node = all[k];
         node.parent = outParent;
@@ -98,11 +113,41 @@ void readInOrder(const std::vector<AccessNode>& all, int parent, std::vector<Acc
     }
 }
 
+// A screen is drawn over an opaque background: what lies under one stacked above it, but
+// for its own groupings, is out of sight (the launch backdrop under the app).
+void dropCovered(std::vector<AccessNode>& nodes) {
+    std::vector<bool> covered(nodes.size(), false);
+    const auto isAncestor = [&](int a, int of) {
+        for (int p = nodes[of].parent; p >= 0; p = nodes[p].parent) {
+            if (p == a) return true;
+        }
+        return false;
+    };
+    for (int s = 0; s < static_cast<int>(nodes.size()); ++s) {
+        if (nodes[s].kind != AccessKind::Screen || !nodes[s].opaque) continue;
+        const QRectF cover = nodes[s].rect & kSceneRect;
+        for (int j = 0; j < s; ++j) {
+            if (!isAncestor(j, s) && cover.contains(nodes[j].rect & kSceneRect)) covered[j] = true;
+        }
+    }
+    std::vector<int> renumbered(nodes.size(), -1);
+    std::vector<AccessNode> kept;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const int parent = nodes[i].parent;
+        if (covered[i] || (parent >= 0 && renumbered[parent] < 0)) continue;
+        renumbered[i] = static_cast<int>(kept.size());
+        kept.push_back(nodes[i]);
+        kept.back().parent = parent < 0 ? -1 : renumbered[parent];
+    }
+    nodes = std::move(kept);
+}
+
 }  // namespace
 
 std::vector<AccessNode> readAccessTree(const Element& root) {
     Walk walk;
     walk.visit(root, 1, -1);
+    dropCovered(walk.nodes);
     std::vector<AccessNode> ordered;
     ordered.reserve(walk.nodes.size());
     readInOrder(walk.nodes, -1, ordered, -1);

@@ -20,6 +20,7 @@ struct AccessNode {
     bool enabled = true;
     AccessRole role = AccessRole::Auto;
     int shortcut = 0;  // Qt key that presses it
+    bool opaque = true;  // shown at full opacity
 };
 
 // What is shown, on screen and not transparent below `root`, in reading order (top to
