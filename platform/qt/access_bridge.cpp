@@ -92,9 +92,10 @@ public:
             s.invalid = true;
             return s;
         }
+        // A screen without controls puts the focus on its title.
+        s.focused = access_.focused() == n->element;
         if (operable(*n)) {
             s.focusable = n->enabled;
-            s.focused = access_.focused() == n->element;
             s.disabled = !n->enabled;
         }
         s.editable = n->kind == AccessKind::Editable;
