@@ -71,8 +71,8 @@ public:
         if (n == nullptr) return {};
         if (t == QAccessible::Name) return QString::fromStdString(n->name);
         if (t == QAccessible::Value && n->kind == AccessKind::Editable) return QString::fromStdString(n->element->text());
-        if (t == QAccessible::Description && n->kind == AccessKind::Editable) {
-            return QString::fromStdString(n->element->text());
+        if (t == QAccessible::Description) {
+            return QString::fromStdString(n->kind == AccessKind::Editable ? n->element->text() : n->description);
         }
         return {};
     }
@@ -223,11 +223,16 @@ void SceneAccess::schedule() {
     });
 }
 
-// What changed is told once the motion is over: mid-slide, two screens show.
+// Names and status texts are told as they change, even mid-motion (a send's "Sending"
+// shows only while its envelope flies); the title and the focus follow once the motion is
+// over, when one screen shows. With no screen reader listening, nothing is read mid-motion.
 void SceneAccess::refresh() {
-    if (scene_.tweens().busy()) return;
-    const std::vector<AccessNode> before = tree_;
+    const bool moving = scene_.tweens().busy();
+    if (moving && !QAccessible::isActive()) return;
     tree();
+    announceChanges();
+    told_ = tree_;
+    if (moving) return;
     view_.setWindowTitle(windowTitle());
     const AccessNode* screen = shownScreen(tree_);
     if ((screen == nullptr ? nullptr : screen->element) != screen_) {
@@ -236,19 +241,23 @@ void SceneAccess::refresh() {
     } else if (focused() != nullptr && nodeOf(focused()) == nullptr) {
         screenChanged();
     }
-    announceChanges(before);
 }
 
-// The first control of the new screen takes the focus, or else its title.
+// A screen shown again gives the focus back to the control it had (the swatch whose product
+// page was opened); a new one to its first control, or else to its title.
 void SceneAccess::screenChanged() {
     const AccessNode* screen = shownScreen(tree_);
+    const auto usable = [&](const AccessNode& n) {
+        return screen != nullptr && within(tree_, n, *screen) && operable(n) && n.enabled;
+    };
     const AccessNode* first = nullptr;
-    for (const AccessNode& n : tree_) {
-        if (screen == nullptr || !within(tree_, n, *screen)) continue;
-        if (operable(n) && n.enabled) {
-            first = &n;
-            break;
-        }
+    if (const auto had = lastFocus_.find(screen_); had != lastFocus_.end()) {
+        const AccessNode* n = nodeOf(had->second);
+        if (n != nullptr && usable(*n)) first = n;
+    }
+    if (first == nullptr) {
+        const auto control = std::find_if(tree_.begin(), tree_.end(), usable);
+        if (control != tree_.end()) first = &*control;
     }
     if (first == nullptr) {
         const auto title = std::find_if(tree_.begin(), tree_.end(), [](const AccessNode& n) { return n.role == AccessRole::Title; });
@@ -257,11 +266,12 @@ void SceneAccess::screenChanged() {
     setFocus(first, scene_.impl().focusRingShown);
 }
 
-void SceneAccess::announceChanges(const std::vector<AccessNode>& before) {
+// Against the tree as last told: a reader may have read the new one meanwhile.
+void SceneAccess::announceChanges() {
     if (!QAccessible::isActive()) return;
     for (const AccessNode& n : tree_) {
-        const auto was = std::find_if(before.begin(), before.end(), [&](const AccessNode& b) { return b.element == n.element; });
-        const bool appeared = was == before.end();
+        const auto was = std::find_if(told_.begin(), told_.end(), [&](const AccessNode& b) { return b.element == n.element; });
+        const bool appeared = was == told_.end();
         if ((appeared && n.role == AccessRole::Status) || (!appeared && was->name != n.name)) {
             sendEvent(n, QAccessible::NameChanged);
         }
@@ -286,6 +296,7 @@ void SceneAccess::setFocus(const AccessNode* node, bool ring) {
     const bool moved = s.keyboardFocus != element || s.focusRingShown != ring;
     s.keyboardFocus = element;
     s.focusRingShown = ring && element != nullptr;
+    if (element != nullptr && screen_ != nullptr) lastFocus_[screen_] = element;
     // Typing goes to the address field while the keyboard is there, and only then.
     if (element != nullptr && element->kind() == ElementKind::Entry && ring) {
         element->focus();

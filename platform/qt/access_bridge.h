@@ -53,7 +53,7 @@ public:
 private:
     void schedule();
     void refresh();
-    void announceChanges(const std::vector<AccessNode>& before);
+    void announceChanges();
     void screenChanged();
     void setFocus(const AccessNode* node, bool ring);
     void sendEvent(const AccessNode& node, QAccessible::Event type);
@@ -61,9 +61,11 @@ private:
     Scene& scene_;
     QGraphicsView& view_;
     std::vector<AccessNode> tree_;
+    std::vector<AccessNode> told_;  // the tree as the last announcements left it
     bool stale_ = true;
     bool scheduled_ = false;
     const Element* screen_ = nullptr;
+    std::map<const Element*, Element*> lastFocus_;  // by screen; compared, never followed
     std::map<const Element*, QAccessible::Id> ids_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/qt/access_tree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -31,17 +32,28 @@ bool perceived(const Element& e) {
     return e.kind() == ElementKind::Entry || e.tapHandlerCount() > 0 || (e.kind() == ElementKind::Text && !e.text().empty());
 }
 
-// The texts inside a button without a label, for a scene still being written.
-std::string textsWithin(const Element& e) {
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The texts inside a button but those its name says already ("BACK" in "Back"), in the
+// scene's order.
+std::string textsWithin(const Element& e, const std::string& except = {}) {
     std::string out;
     for (const auto& child : e.children()) {
         if (!child->visible()) continue;
-        std::string part = child->kind() == ElementKind::Text ? child->text() : textsWithin(*child);
-        if (part.empty()) continue;
+        std::string part = child->kind() == ElementKind::Text ? child->text() : textsWithin(*child, except);
+        if (part.empty() || (!except.empty() && lowered(except).find(lowered(part)) != std::string::npos)) continue;
         if (!out.empty()) out += ' ';
         out += part;
     }
     return out;
+}
+
+std::string descriptionOf(const Element& e, AccessKind kind, const std::string& name) {
+    if (kind != AccessKind::Button || e.label().empty()) return {};
+    return textsWithin(e, name);
 }
 
 std::string nameOf(const Element& e, AccessKind kind) {
@@ -67,8 +79,10 @@ public:
         if (!rect.intersects(kSceneRect)) return;
         const AccessKind kind = kindOf(e);
         const int index = static_cast<int>(nodes.size());
-        nodes.push_back(AccessNode{const_cast<Element*>(&e), kind, nameOf(e, kind), parent, rect, e.enabled(),
-                                   e.accessRole(), e.impl().shortcut, alpha >= kOpaqueAlpha});
+        std::string name = nameOf(e, kind);
+        std::string description = descriptionOf(e, kind, name);
+        nodes.push_back(AccessNode{const_cast<Element*>(&e), kind, std::move(name), std::move(description), parent, rect,
+                                   e.enabled(), e.accessRole(), e.impl().shortcut, alpha >= kOpaqueAlpha});
         if (kind != AccessKind::Screen) return;  // a control or a picture is said whole
         for (const auto& child : e.children()) visit(*child, alpha, index);
     }

@@ -15,6 +15,7 @@ struct AccessNode {
     Element* element = nullptr;
     AccessKind kind = AccessKind::Text;
     std::string name;
+    std::string description;  // a button's texts beyond its name ("Looks": "Daytime, Glamour and ...")
     int parent = -1;  // index of its grouping in the tree, -1 at the top
     QRectF rect;      // scene units
     bool enabled = true;

@@ -10,7 +10,7 @@ registry), a share server on a free loopback port delivering into an outbox, and
 on a first run. Then, with key presses only (xdotool key and type, never the pointer), it
 walks from the first start to a saved profile, a palette, a product page, the face chart
 and the share form with an address typed and sent, and back to the main menu, reading
-names, roles and states on each screen. Last, a button is pressed through the
+names, roles and states on each screen and listening to what is announced. Last, a button is pressed through the
 accessibility action interface. Exits 77 (skipped) when a tool it needs is missing."""
 
 import os
@@ -49,14 +49,50 @@ def fail(message):
     raise AssertionError(message)
 
 
+PUMPS = []  # called while waiting: hands the bus's events to their listeners
+
+
 def wait_for(what, predicate, timeout=WAIT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        for pump in PUMPS:
+            pump()
         value = predicate()
         if value:
             return value
         time.sleep(0.1)
     fail(f"timed out waiting for {what}")
+
+
+class Announcements:
+    """What the app tells a screen reader as it happens: the focus moving, names changing."""
+
+    KINDS = ["object:state-changed:focused", "object:property-change:accessible-name"]
+
+    def __init__(self):
+        from gi.repository import Atspi, GLib
+        self.heard = []
+        self.context = GLib.MainContext.default()
+        self.listener = Atspi.EventListener.new(self.hear)
+        for kind in self.KINDS:
+            self.listener.register(kind)
+        PUMPS.append(self.pump)
+
+    def hear(self, event):
+        if event.type.startswith("object:state-changed:focused") and not event.detail1:
+            return
+        try:
+            name = event.source.get_name()
+        except Exception:  # gone before it was asked
+            return
+        self.heard.append((event.type.split(":")[-1] if "focused" in event.type else "name", name))
+
+    def pump(self):
+        while self.context.iteration(False):
+            pass
+
+    def expect(self, kind, name):
+        wait_for(f"{kind} announced for {name!r} (heard {self.heard[-8:]})", lambda: (kind, name) in self.heard)
 
 
 class Processes:
@@ -261,9 +297,10 @@ def app_window(display, pid):
     return window_id
 
 
-def first_start_to_profile(reader, keys, data_dir):
+def first_start_to_profile(reader, keys, data_dir, heard):
     reader.screen_is("Profile Setup")
     reader.expect("push button", "Start", focused=True, enabled=True)
+    heard.expect("focused", "Start")
     reader.expect("push button", "Back", enabled=False)
     keys.key("Tab", "Return")
     reader.expect("label", "Step 1 of 3: your skin tone, Fair")
@@ -271,9 +308,11 @@ def first_start_to_profile(reader, keys, data_dir):
     reader.expect("push button", "Next", focused=True)
     keys.key("Right")
     reader.expect("label", "Step 1 of 3: your skin tone, Medium")
+    heard.expect("name", "Step 1 of 3: your skin tone, Medium")
     reader.expect("push button", "Previous colour", enabled=True)
     keys.key("Return")
     reader.expect("label", "Step 2 of 3: your eye colour, Blue")
+    heard.expect("name", "Step 2 of 3: your eye colour, Blue")
     reader.expect("push button", "Next", focused=True)
     keys.key("Right", "Right")
     reader.expect("label", "Step 2 of 3: your eye colour, Brown")
@@ -283,6 +322,7 @@ def first_start_to_profile(reader, keys, data_dir):
     reader.expect("push button", "Next", focused=True)
     keys.key("Return")
     reader.screen_is("Main Menu")
+    heard.expect("focused", "Looks")
     stored = (data_dir / "myMakeupProfile.json").read_text()
     for key, value in [("fid", 2), ("eid", 3), ("hid", 1)]:
         if not re.search(rf'"{key}"\s*:\s*{value}\b', stored):
@@ -338,7 +378,7 @@ def face_chart(reader, keys):
     reader.screen_is("Daytime")
 
 
-def share(reader, keys, outbox):
+def share(reader, keys, outbox, heard):
     keys.tab_to(reader, "Share by e-mail")
     keys.key("Return")
     reader.screen_is("Share")
@@ -349,6 +389,7 @@ def share(reader, keys, outbox):
     reader.expect("push button", "Send", focused=True)
     keys.key("Return")
     reader.expect("label", "Sending your palette…")
+    heard.expect("name", "Sending your palette…")
     mail = wait_for("the shared palette's mail", lambda: list((outbox / "new").glob("*")) if (outbox / "new").is_dir() else [])
     if ADDRESS not in mail[0].read_text(errors="replace"):
         fail("the mail does not go to the address typed")
@@ -390,13 +431,14 @@ def run(app, server, scratch):
         os.environ.update(DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=bus, XDG_RUNTIME_DIR=str(scratch))
         import pyatspi
         reader = Reader(pyatspi)
+        heard = Announcements()
         keys = Keyboard(display, app_window(display, p.pid))
-        first_start_to_profile(reader, keys, data_dir)
+        first_start_to_profile(reader, keys, data_dir, heard)
         main_menu(reader)
         palette(reader, keys)
         product_page(reader, keys)
         face_chart(reader, keys)
-        share(reader, keys, outbox)
+        share(reader, keys, outbox, heard)
         back_to_main_menu(reader, keys)
         press_through_action_interface(reader)
         if p.poll() is not None:
