@@ -1,5 +1,6 @@
 // The whole tour, read as a screen reader and the keyboard read it: every control a person
-// can tap is named, and every text shown at rest stands out from what is behind it.
+// can tap is named, and every text shown at rest stands out from what is behind it as WCAG
+// AA asks (4.5:1, 3:1 for large text).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <functional>
 #include <map>
 #include <set>
@@ -71,6 +73,104 @@ TEST(AccessTour, EveryTappableElementShownHasAName) {
     });
     EXPECT_GT(seen, 40u);
     for (const auto& [path, label] : unnamed) ADD_FAILURE() << path << " has no name a person understands";
+}
+
+// Relative luminance and contrast ratio as WCAG defines them.
+double luminance(QRgb c) {
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QRgb mix(QRgb over, QRgb under, double alpha) {
+    const auto channel = [&](int o, int u) { return static_cast<int>(std::lround(alpha * o + (1 - alpha) * u)); };
+    return qRgb(channel(qRed(over), qRed(under)), channel(qGreen(over), qGreen(under)), channel(qBlue(over), qBlue(under)));
+}
+
+constexpr int kScale = 2;  // device pixels per unit: small type's strokes cover whole pixels
+
+QImage frame(const Scene& scene) {
+    QImage image(480 * kScale, 800 * kScale, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    drawScene(scene, painter, QRectF(0, 0, image.width(), image.height()));
+    return image;
+}
+
+// 24 px, or 18.67 px bold (18 and 14 points).
+bool largeText(const QFont& font) {
+    const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    return px >= 24 || (font.weight() >= QFont::Bold && px >= 18.66);
+}
+
+double shownAlpha(const Element& e) {
+    double alpha = 1;
+    for (const Element* a = &e; a != nullptr; a = a->parent()) alpha *= a->alpha();
+    return alpha;
+}
+
+// A disabled control's text is exempt: it says the control does nothing now.
+bool inDisabled(const Element& e) {
+    for (const Element* a = &e; a != nullptr; a = a->parent()) {
+        if (!a->enabled()) return true;
+    }
+    return false;
+}
+
+void collectTexts(Element& e, std::vector<Element*>& out) {
+    if (!e.visible() || e.alpha() <= 0) return;
+    if (e.kind() == ElementKind::Text && !e.text().empty()) out.push_back(&e);
+    for (const auto& child : e.children()) collectTexts(*child, out);
+}
+
+// The text's colour, at the opacity it shows with, against the pixel behind each of its
+// pixels (the screen drawn without it): the lowest ratio over them all.
+double lowestContrast(Scene& scene, Element& text, const QImage& with) {
+    text.setVisible(false);
+    const QImage without = frame(scene);
+    text.setVisible(true);
+    const QRgb colour = text.impl().textItem->style().color.rgb();
+    const double alpha = shownAlpha(text);
+    double lowest = 21;
+    const QRect box = QRectF(text.impl().drawnSceneRect().topLeft() * kScale, text.impl().drawnSceneRect().size() * kScale)
+                          .toAlignedRect() & with.rect();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb behind = without.pixel(x, y);
+            if (with.pixel(x, y) == behind) continue;  // no ink here
+            lowest = std::min(lowest, contrast(mix(colour, behind, alpha), behind));
+        }
+    }
+    return lowest;
+}
+
+TEST(AccessTour, EveryTextShownStandsOutFromWhatIsBehindIt) {
+    std::map<std::string, std::string> poor;
+    std::size_t checked = 0;
+    playTour([&](Scene& scene, const std::vector<AccessNode>&) {
+        std::vector<Element*> texts;
+        collectTexts(scene.root(), texts);
+        const QImage with = frame(scene);
+        for (Element* text : texts) {
+            if (inDisabled(*text) || !text->impl().drawnSceneRect().intersects(QRectF(0, 0, 480, 800))) continue;
+            const double lowest = lowestContrast(scene, *text, with);
+            if (lowest >= 21) continue;  // out of sight: covered, or out of the screen
+            ++checked;
+            const double needed = largeText(text->impl().textItem->style().font) ? 3.0 : 4.5;
+            if (lowest < needed) {
+                poor[text->path()] = "\"" + text->text() + "\" " + std::to_string(lowest) + ":1, needs " + std::to_string(needed);
+            }
+        }
+    });
+    EXPECT_GT(checked, 800u) << checked;  // about 1,070 over the tour
+    for (const auto& [path, what] : poor) ADD_FAILURE() << path << " " << what;
 }
 
 }  // namespace
