@@ -18,6 +18,7 @@
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_lifecycle.h"
 #include "platform/qt/qt_store.h"
+#include "platform/qt/reduced_motion.h"
 #include "platform/qt/scene_access.h"
 #include "platform/qt/settings_loader.h"
 #include "platform/qt/window.h"
@@ -38,7 +39,8 @@ struct Options {
 
 const std::pair<const char*, const char*> kSettingOptions[] = {
     {"share-host", "share_host"}, {"analytics-url", "analytics_url"}, {"analytics-property", "analytics_property"},
-    {"arch", "arch"},             {"data-dir", "data_dir"},           {"config", "config"}};
+    {"arch", "arch"},             {"data-dir", "data_dir"},           {"reduce-motion", "reduce_motion"},
+    {"config", "config"}};
 
 std::optional<Options> parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -84,7 +86,9 @@ struct Session {
     DeferredNetwork network;  // HTTP and the real analytics
 
     Session(std::unique_ptr<Scene> s, Settings st)
-        : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), network(settings.analyticsUrl) {}
+        : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), network(settings.analyticsUrl) {
+        scene->tweens().setReducedMotion(reducedMotion(settings));
+    }
 };
 
 int runWindow(Session& s, bool exitAfterFirstFrame) {
