@@ -256,8 +256,12 @@ private:
         if (f.has("tint")) model.tint = tint(f.sub("tint"));
         model.label = f.string("label").toStdString();
         model.shortcut = f.string("shortcut");
-        if (!model.shortcut.isEmpty() && QKeySequence::fromString(model.shortcut).count() != 1) {
-            f.fail("\"shortcut\" is no key: " + quoted(model.shortcut));
+        if (!model.shortcut.isEmpty()) {
+            // One key without modifiers: it is matched by the key alone.
+            const QKeySequence keys = QKeySequence::fromString(model.shortcut);
+            if (keys.count() != 1 || keys[0].keyboardModifiers() != Qt::NoModifier || keys[0].key() == Qt::Key_unknown) {
+                f.fail("\"shortcut\" is no key: " + quoted(model.shortcut));
+            }
         }
         model.role = f.choice<AccessRole>("role",
                                           {{"auto", AccessRole::Auto},
