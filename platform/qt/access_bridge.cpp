@@ -139,8 +139,10 @@ SceneAccess::SceneAccess(Scene& scene, QGraphicsView& view) : scene_(scene), vie
     scene.impl().onAccessChange = [this] { schedule(); };
 }
 
+// The window outlives its access by a moment: its interface, which reads this, goes first.
 SceneAccess::~SceneAccess() {
     scene_.impl().onAccessChange = {};
+    uninstallSceneAccess(view_);
     for (const auto& [element, id] : ids_) QAccessible::deleteAccessibleInterface(id);
 }
 
@@ -385,6 +387,15 @@ QAccessibleInterface* sceneAccessFactory(const QString&, QObject* object) {
     return nullptr;
 }
 }  // namespace
+
+void uninstallSceneAccess(QGraphicsView& view) {
+    if (g_view != &view) return;
+    g_view = nullptr;
+    g_access = nullptr;
+    if (QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&view)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(window));
+    }
+}
 
 void installSceneAccess(QGraphicsView& view, SceneAccess& access) {
     g_view = &view;

@@ -86,5 +86,7 @@ private:
 
 // Gives `view` the window interface above: call before anything asks for it.
 void installSceneAccess(QGraphicsView& view, SceneAccess& access);
+// Takes it back, with the interface made for it; later askers get Qt's own.
+void uninstallSceneAccess(QGraphicsView& view);
 
 }  // namespace lumesca
