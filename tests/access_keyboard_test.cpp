@@ -15,6 +15,7 @@
 #include "platform/qt/scene_impl.h"
 #include "platform/qt/window.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/contrast.h"
 
 namespace lumesca {
 namespace {
@@ -174,26 +175,7 @@ TEST(AccessKeyboard, APointerPressPutsTheRingAwayUntilTheNextKey) {
     EXPECT_TRUE(k.ringShown());
 }
 
-// Relative luminance and contrast ratio as WCAG defines them.
-double luminance(QRgb c) {
-    const auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-double contrast(QRgb a, QRgb b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
-QImage frame(const Scene& scene) {
-    QImage image(480, 800, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    drawScene(scene, painter, QRectF(0, 0, 480, 800));
-    return image;
-}
 
 // Around every control of the main menu and the palette (light cards, rose and outlined
 // buttons, the rose top bar), the ring stands out at 3:1 from what it is drawn over: each
@@ -208,9 +190,9 @@ TEST(AccessKeyboard, TheFocusRingStandsOutFromWhatIsAroundIt) {
         do {
             SceneImpl& s = k.f.scene().impl();
             s.focusRingShown = false;
-            const QImage under = frame(k.f.scene());
+            const QImage under = test::drawnFrame(k.f.scene());
             s.focusRingShown = true;
-            const QImage ringed = frame(k.f.scene());
+            const QImage ringed = test::drawnFrame(k.f.scene());
             const QRectF box = s.keyboardFocus->impl().drawnSceneRect();
             // Rays outwards from the control's edge, one every 4 units of its outline.
             for (double t = 0; t < 1; t += 4 / (2 * (box.width() + box.height()))) {
@@ -224,7 +206,7 @@ TEST(AccessKeyboard, TheFocusRingStandsOutFromWhatIsAroundIt) {
                 for (int d = 0; d <= 6; ++d) {
                     const QPoint p = (edge + out * d).toPoint();
                     if (!under.rect().contains(p) || ringed.pixel(p) == under.pixel(p)) continue;
-                    best = std::max(best, contrast(ringed.pixel(p), under.pixel(p)));
+                    best = std::max(best, test::contrast(ringed.pixel(p), under.pixel(p)));
                 }
                 // Where the ring runs past the window's edge, nothing of it is there to see.
                 if (!QRectF(2, 2, 476, 796).contains(edge + out * 6)) continue;

@@ -22,6 +22,7 @@
 #include "platform/qt/scene_access.h"
 #include "platform/qt/text_item.h"
 #include "platform/scripted_services.h"
+#include "tests/support/contrast.h"
 #include "tests/support/doubles.h"
 #include "tests/support/doubles_qt.h"
 
@@ -75,19 +76,6 @@ TEST(AccessTour, EveryTappableElementShownHasAName) {
     for (const auto& [path, label] : unnamed) ADD_FAILURE() << path << " has no name a person understands";
 }
 
-// Relative luminance and contrast ratio as WCAG defines them.
-double luminance(QRgb c) {
-    const auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QRgb mix(QRgb over, QRgb under, double alpha) {
     const auto channel = [&](int o, int u) { return static_cast<int>(std::lround(alpha * o + (1 - alpha) * u)); };
@@ -96,13 +84,6 @@ QRgb mix(QRgb over, QRgb under, double alpha) {
 
 constexpr int kScale = 2;  // device pixels per unit: small type's strokes cover whole pixels
 
-QImage frame(const Scene& scene) {
-    QImage image(480 * kScale, 800 * kScale, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    drawScene(scene, painter, QRectF(0, 0, image.width(), image.height()));
-    return image;
-}
 
 // 24 px, or 18.67 px bold (18 and 14 points).
 bool largeText(const QFont& font) {
@@ -134,7 +115,7 @@ void collectTexts(Element& e, std::vector<Element*>& out) {
 // pixels (the screen drawn without it): the lowest ratio over them all.
 double lowestContrast(Scene& scene, Element& text, const QImage& with) {
     text.setVisible(false);
-    const QImage without = frame(scene);
+    const QImage without = test::drawnFrame(scene, kScale);
     text.setVisible(true);
     const QRgb colour = text.impl().textItem->style().color.rgb();
     const double alpha = shownAlpha(text);
@@ -145,7 +126,7 @@ double lowestContrast(Scene& scene, Element& text, const QImage& with) {
         for (int x = box.left(); x <= box.right(); ++x) {
             const QRgb behind = without.pixel(x, y);
             if (with.pixel(x, y) == behind) continue;  // no ink here
-            lowest = std::min(lowest, contrast(mix(colour, behind, alpha), behind));
+            lowest = std::min(lowest, test::contrast(mix(colour, behind, alpha), behind));
         }
     }
     return lowest;
@@ -157,7 +138,7 @@ TEST(AccessTour, EveryTextShownStandsOutFromWhatIsBehindIt) {
     playTour([&](Scene& scene, const std::vector<AccessNode>&) {
         std::vector<Element*> texts;
         collectTexts(scene.root(), texts);
-        const QImage with = frame(scene);
+        const QImage with = test::drawnFrame(scene, kScale);
         for (Element* text : texts) {
             if (inDisabled(*text) || !text->impl().drawnSceneRect().intersects(QRectF(0, 0, 480, 800))) continue;
             const double lowest = lowestContrast(scene, *text, with);
