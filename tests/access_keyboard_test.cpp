@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/element_impl.h"
-#include "platform/qt/scene_access.h"
-#include "platform/qt/scene_impl.h"
-#include "platform/qt/window.h"
+#include "platform/qt/scene/element_impl.h"
+#include "platform/qt/render/scene_access.h"
+#include "platform/qt/scene/scene_impl.h"
+#include "platform/qt/shell/window.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/contrast.h"
 

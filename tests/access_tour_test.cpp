@@ -14,13 +14,13 @@
 #include <set>
 #include <string>
 
-#include "app/headless.h"
+#include "platform/qt/shell/headless.h"
 #include "app/tour.h"
-#include "platform/qt/access_tree.h"
-#include "platform/qt/element_impl.h"
-#include "platform/qt/qt_store.h"
-#include "platform/qt/scene_access.h"
-#include "platform/qt/text_item.h"
+#include "platform/qt/shell/access_tree.h"
+#include "platform/qt/scene/element_impl.h"
+#include "platform/qt/services/qt_store.h"
+#include "platform/qt/render/scene_access.h"
+#include "platform/qt/scene/text_item.h"
 #include "platform/scripted_services.h"
 #include "tests/support/contrast.h"
 #include "tests/support/doubles.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/headless.h"
+#include "platform/qt/shell/headless.h"
 #include "app/tour.h"
-#include "platform/qt/qt_store.h"
+#include "platform/qt/services/qt_store.h"
 #include "platform/scripted_services.h"
 #include "tests/support/doubles.h"
 #include "tests/support/doubles_qt.h"

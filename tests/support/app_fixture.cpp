@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/qt/qt_store.h"
+#include "platform/qt/services/qt_store.h"
 #include "tests/support/doubles_qt.h"
 
 namespace lumesca::test {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/qt/scene_access.h"
+#include "platform/qt/render/scene_access.h"
 
 namespace lumesca::test {
 
