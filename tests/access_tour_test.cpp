@@ -77,6 +77,26 @@ TEST(AccessTour, EveryTappableElementShownHasAName) {
 }
 
 
+// Each screen the tour rests on reads as one grouping (under the top bar, when it shows):
+// nothing of the screens under it, nothing transparent, nothing out of the window.
+TEST(AccessTour, EachScreenReadsAsOneGroupingAndNothingItCovers) {
+    std::size_t screens = 0;
+    playTour([&](Scene&, const std::vector<AccessNode>& tree) {
+        std::vector<std::string> groupings, loose;
+        for (const AccessNode& n : tree) {
+            if (n.parent >= 0) continue;
+            (n.kind == AccessKind::Screen ? groupings : loose).push_back(n.name);
+            EXPECT_TRUE(n.rect.intersects(QRectF(0, 0, 480, 800))) << n.name;
+        }
+        std::erase(groupings, "Top bar");
+        if (groupings.empty()) return;  // the launch, before the app shows
+        ++screens;
+        EXPECT_EQ(groupings.size(), 1u) << testing::PrintToString(groupings);
+        EXPECT_TRUE(loose.empty()) << groupings.front() << " has beside it " << testing::PrintToString(loose);
+    });
+    EXPECT_GT(screens, 40u);
+}
+
 QRgb mix(QRgb over, QRgb under, double alpha) {
     const auto channel = [&](int o, int u) { return static_cast<int>(std::lround(alpha * o + (1 - alpha) * u)); };
     return qRgb(channel(qRed(over), qRed(under)), channel(qGreen(over), qGreen(under)), channel(qBlue(over), qBlue(under)));

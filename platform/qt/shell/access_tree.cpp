@@ -88,17 +88,23 @@ public:
     }
 };
 
-// Reading order: rows from the top, each left to right. A row is what lies level with its
-// first item: centres within that item's height (a title beside two taller buttons).
+// Reading order: rows from the top, each left to right. An item is in the row it overlaps
+// by half its height or the row's (a title beside two taller buttons).
 void sortForReading(const std::vector<AccessNode>& all, std::vector<int>& kids) {
     std::stable_sort(kids.begin(), kids.end(), [&](int a, int b) { return all[a].rect.center().y() < all[b].rect.center().y(); });
     std::vector<std::pair<int, int>> rowed;  // (row, child)
-    int row = 0;
-    const QRectF* first = nullptr;
+    int row = -1;
+    double top = 0, bottom = 0;  // the row's extent
     for (int k : kids) {
         const QRectF& r = all[k].rect;
-        if (first != nullptr && (r.center().y() > first->bottom() || r.center().y() < first->top())) ++row, first = nullptr;
-        if (first == nullptr) first = &r;
+        const double overlap = std::min(bottom, r.bottom()) - std::max(top, r.top());
+        if (row < 0 || overlap < 0.5 * std::min(r.height(), bottom - top)) {
+            ++row;
+            top = r.top();
+            bottom = r.bottom();
+        }
+        top = std::min(top, r.top());
+        bottom = std::max(bottom, r.bottom());
         rowed.emplace_back(row, k);
     }
     // The top bar over a screen reads first: at the same place, the smaller grouping leads.
