@@ -35,7 +35,7 @@ bool within(const std::vector<AccessNode>& tree, const AccessNode& node, const A
 
 // One node of the tree. It holds its element only as a key: everything it says is read
 // from the tree as it is now, and it is invalid once the element is not in it.
-class ElementAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class ElementAccessible : public QAccessibleInterface, public QAccessibleActionInterface, public QAccessibleTextInterface {
 public:
     ElementAccessible(SceneAccess& access, QWidget& window, const Element* element)
         : access_(access), window_(window), element_(element) {}
@@ -71,9 +71,7 @@ public:
         if (n == nullptr) return {};
         if (t == QAccessible::Name) return QString::fromStdString(n->name);
         if (t == QAccessible::Value && n->kind == AccessKind::Editable) return QString::fromStdString(n->element->text());
-        if (t == QAccessible::Description) {
-            return QString::fromStdString(n->kind == AccessKind::Editable ? n->element->text() : n->description);
-        }
+        if (t == QAccessible::Description) return QString::fromStdString(n->description);
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -106,6 +104,9 @@ public:
         if (type == QAccessible::ActionInterface && n != nullptr && operable(*n)) {
             return static_cast<QAccessibleActionInterface*>(this);
         }
+        if (type == QAccessible::TextInterface && n != nullptr && n->kind == AccessKind::Editable) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
         return nullptr;
     }
 
@@ -124,8 +125,33 @@ public:
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    // The address field's text, read whole; typing keeps the caret at its end, with no selection.
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = fieldText();
+        return all.mid(startOffset, endOffset < 0 ? -1 : endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(fieldText().size()); }
+    int cursorPosition() const override { return characterCount(); }
+    void setCursorPosition(int) override {}
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
 private:
     const AccessNode* node() const { return access_.nodeOf(element_); }
+    QString fieldText() const {
+        const AccessNode* n = node();
+        return n == nullptr ? QString() : QString::fromStdString(n->element->text());
+    }
 
     SceneAccess& access_;
     QWidget& window_;
