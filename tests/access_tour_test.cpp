@@ -18,6 +18,7 @@
 #include "app/tour.h"
 #include "platform/qt/shell/access_tree.h"
 #include "platform/qt/scene/element_impl.h"
+#include "platform/qt/scene/entry_item.h"
 #include "platform/qt/services/qt_store.h"
 #include "platform/qt/render/scene_access.h"
 #include "platform/qt/scene/text_item.h"
@@ -127,8 +128,20 @@ bool inDisabled(const Element& e) {
 
 void collectTexts(Element& e, std::vector<Element*>& out) {
     if (!e.visible() || e.alpha() <= 0) return;
-    if (e.kind() == ElementKind::Text && !e.text().empty()) out.push_back(&e);
+    if ((e.kind() == ElementKind::Text && !e.text().empty()) || e.kind() == ElementKind::Entry) out.push_back(&e);
     for (const auto& child : e.children()) collectTexts(*child, out);
+}
+
+// A text's colour; an entry's, or its placeholder's while it is empty.
+QRgb inkOf(const Element& e) {
+    if (const EntryItem* entry = e.impl().entry) {
+        return (entry->showsPlaceholder() ? EntryItem::placeholderColor() : entry->style().color).rgb();
+    }
+    return e.impl().textItem->style().color.rgb();
+}
+
+QFont fontOf(const Element& e) {
+    return e.impl().entry != nullptr ? e.impl().entry->style().font : e.impl().textItem->style().font;
 }
 
 // The text's colour, at the opacity it shows with, against the pixel behind each of its
@@ -137,7 +150,7 @@ double lowestContrast(Scene& scene, Element& text, const QImage& with) {
     text.setVisible(false);
     const QImage without = test::drawnFrame(scene, kScale);
     text.setVisible(true);
-    const QRgb colour = text.impl().textItem->style().color.rgb();
+    const QRgb colour = inkOf(text);
     const double alpha = shownAlpha(text);
     double lowest = 21;
     const QRect box = QRectF(text.impl().drawnSceneRect().topLeft() * kScale, text.impl().drawnSceneRect().size() * kScale)
@@ -164,7 +177,7 @@ TEST(AccessTour, EveryTextShownStandsOutFromWhatIsBehindIt) {
             const double lowest = lowestContrast(scene, *text, with);
             if (lowest >= 21) continue;  // out of sight: covered, or out of the screen
             ++checked;
-            const double needed = largeText(text->impl().textItem->style().font) ? 3.0 : 4.5;
+            const double needed = largeText(fontOf(*text)) ? 3.0 : 4.5;
             if (lowest < needed) {
                 poor[text->path()] = "\"" + text->text() + "\" " + std::to_string(lowest) + ":1, needs " + std::to_string(needed);
             }

@@ -39,6 +39,11 @@ public:
     // Called with the plain text after every change.
     void onEdited(std::function<void(const QString&)> edited) { edited_ = std::move(edited); }
 
+    const TextStyle& style() const { return style_; }
+    // Grey enough to read at 4.5:1 on the white field, as any text must.
+    static QColor placeholderColor() { return QColor(0x73, 0x73, 0x73); }
+    bool showsPlaceholder() const;
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     // The scene's frame plan draws the entry in its place in the stacking order.
