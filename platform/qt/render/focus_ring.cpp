@@ -8,14 +8,17 @@ namespace lumesca {
 namespace {
 constexpr double kRingWidth = 2;
 constexpr double kGap = 1;  // between the control and the ring
-constexpr double kCornerRadius = 6;
+// Round as the app's controls are: buttons up to this high are pills, taller ones cards.
+constexpr double kPillHeight = 64;
+constexpr double kCardRadius = 12;
 const QColor kRingInk(0x1C, 0x14, 0x17);
 const QColor kRingLight(0xFF, 0xFF, 0xFF);
 
 void strokeRound(QPainter& painter, const QRectF& rect, const QColor& color) {
+    const double radius = rect.height() <= kPillHeight ? rect.height() / 2 : kCardRadius;
     painter.setPen(QPen(color, kRingWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect, kCornerRadius, kCornerRadius);
+    painter.drawRoundedRect(rect, radius, radius);
 }
 }  // namespace
 
