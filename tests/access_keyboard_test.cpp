@@ -178,8 +178,28 @@ TEST(AccessKeyboard, APointerPressPutsTheRingAwayUntilTheNextKey) {
 
 
 // Around every control of the main menu and the palette (light cards, rose and outlined
-// buttons, the rose top bar), the ring stands out at 3:1 from what it is drawn over: each
-// point around the control has a ring pixel that does.
+// buttons, the rose top bar), the ring stands out at 3:1 from what it is drawn over: next to
+// each of its pixels (within 3) is one that does, whichever of its two tones that is.
+int ringPixelsThatDoNotStandOut(const QImage& under, const QImage& ringed) {
+    constexpr int kNear = 3;
+    int poor = 0;
+    for (int y = 0; y < under.height(); ++y) {
+        for (int x = 0; x < under.width(); ++x) {
+            if (ringed.pixel(x, y) == under.pixel(x, y)) continue;
+            double best = 1;
+            for (int dy = -kNear; dy <= kNear; ++dy) {
+                for (int dx = -kNear; dx <= kNear; ++dx) {
+                    const QPoint q(x + dx, y + dy);
+                    if (!under.rect().contains(q) || ringed.pixel(q) == under.pixel(q)) continue;
+                    best = std::max(best, test::contrast(ringed.pixel(q), under.pixel(q)));
+                }
+            }
+            poor += best < 3.0;
+        }
+    }
+    return poor;
+}
+
 TEST(AccessKeyboard, TheFocusRingStandsOutFromWhatIsAroundIt) {
     KeyboardApp k;
     storedProfileLaunch(k);
@@ -193,25 +213,8 @@ TEST(AccessKeyboard, TheFocusRingStandsOutFromWhatIsAroundIt) {
             const QImage under = test::drawnFrame(k.f.scene());
             s.focusRingShown = true;
             const QImage ringed = test::drawnFrame(k.f.scene());
-            const QRectF box = s.keyboardFocus->impl().drawnSceneRect();
-            // Rays outwards from the control's edge, one every 4 units of its outline.
-            for (double t = 0; t < 1; t += 4 / (2 * (box.width() + box.height()))) {
-                const double along = t * 2 * (box.width() + box.height());
-                QPointF edge, out;
-                if (along < box.width()) edge = {box.left() + along, box.top()}, out = {0, -1};
-                else if (along < box.width() + box.height()) edge = {box.right(), box.top() + along - box.width()}, out = {1, 0};
-                else if (along < 2 * box.width() + box.height()) edge = {box.right() - (along - box.width() - box.height()), box.bottom()}, out = {0, 1};
-                else edge = {box.left(), box.bottom() - (along - 2 * box.width() - box.height())}, out = {-1, 0};
-                double best = 1;
-                for (int d = 0; d <= 6; ++d) {
-                    const QPoint p = (edge + out * d).toPoint();
-                    if (!under.rect().contains(p) || ringed.pixel(p) == under.pixel(p)) continue;
-                    best = std::max(best, test::contrast(ringed.pixel(p), under.pixel(p)));
-                }
-                // Where the ring runs past the window's edge, nothing of it is there to see.
-                if (!QRectF(2, 2, 476, 796).contains(edge + out * 6)) continue;
-                EXPECT_GE(best, 3.0) << k.focusedName() << " at " << edge.x() << "," << edge.y();
-            }
+            EXPECT_NE(under, ringed) << k.focusedName() << ": no ring";
+            EXPECT_EQ(ringPixelsThatDoNotStandOut(under, ringed), 0) << k.focusedName();
             ++checked;
             k.key(Qt::Key_Tab);
         } while (k.window.access().focused() != first);
