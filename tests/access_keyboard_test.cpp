@@ -177,6 +177,23 @@ TEST(AccessKeyboard, APointerPressPutsTheRingAwayUntilTheNextKey) {
 
 
 
+// A tap into the address field while its screen still slides in keeps the typing there
+// when the focus moves to the new screen.
+TEST(AccessKeyboard, ATapsTypingFocusOutlastsTheScreensArrival) {
+    KeyboardApp k;
+    storedProfileLaunch(k);
+    for (const char* path : {"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}) {
+        k.f.tap(path);
+        k.settle();
+    }
+    k.f.tap("app/makeupPalete/shareBttn");
+    k.settle(0.4);
+    k.f.tap("app/shareMC/emailAddress");
+    k.settle();
+    EXPECT_EQ(k.focusedName(), "Email address");
+    EXPECT_NE(graphicsSceneOf(k.f.scene()).focusItem(), nullptr);
+}
+
 // Around every control of the main menu and the palette (light cards, rose and outlined
 // buttons, the rose top bar), the ring stands out at 3:1 from what it is drawn over: next to
 // each of its pixels (within 3) is one that does, whichever of its two tones that is.

@@ -325,10 +325,11 @@ void SceneAccess::setFocus(const AccessNode* node, bool ring) {
     s.keyboardFocus = element;
     s.focusRingShown = ring && element != nullptr;
     if (element != nullptr && screen_ != nullptr) lastFocus_[screen_] = element;
-    // Typing goes to the address field while the keyboard is there, and only then.
-    if (element != nullptr && element->kind() == ElementKind::Entry && ring) {
+    // Typing goes to the address field while the keyboard is there, and only then; without
+    // the ring, typing stays where a tap put it.
+    if (ring && element != nullptr && element->kind() == ElementKind::Entry) {
         element->focus();
-    } else if (view_.scene()->focusItem() != nullptr) {
+    } else if (ring && view_.scene()->focusItem() != nullptr) {
         scene_.clearFocus();
     }
     if (moved) s.frameNeeded();
