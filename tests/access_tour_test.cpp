@@ -90,7 +90,6 @@ TEST(AccessTour, EachScreenReadsAsOneGroupingAndNothingItCovers) {
             EXPECT_TRUE(n.rect.intersects(QRectF(0, 0, 480, 800))) << n.name;
         }
         std::erase(groupings, "Top bar");
-        if (groupings.empty()) return;  // the launch, before the app shows
         ++screens;
         EXPECT_EQ(groupings.size(), 1u) << testing::PrintToString(groupings);
         EXPECT_TRUE(loose.empty()) << groupings.front() << " has beside it " << testing::PrintToString(loose);
