@@ -29,6 +29,7 @@ SLOTS = ["Foundation", "Eye Lid", "Eye Crease", "Eye Liner", "Mascara", "Cheeks"
          "Lipstick"]
 COLOUR_SAID = r"(a (light |medium |deep )?(soft |bright )?[a-z ]+|black|white)"
 ADDRESS = "reader@example.org"
+SENT = "Sent: check your inbox in a few minutes"
 
 SESSION_CONF = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -389,8 +390,9 @@ def share(reader, keys, outbox, heard):
     keys.key("Tab")
     reader.expect("push button", "Send", focused=True)
     keys.key("Return")
-    reader.expect("label", "Sending your palette…")
-    heard.expect("name", "Sending your palette…")
+    # The outcome the share service answered is said as the status line changes to it.
+    reader.expect("label", SENT)
+    heard.expect("name", SENT)
     mail = wait_for("the shared palette's mail", lambda: list((outbox / "new").glob("*")) if (outbox / "new").is_dir() else [])
     if ADDRESS not in mail[0].read_text(errors="replace"):
         fail("the mail does not go to the address typed")

@@ -40,8 +40,8 @@ public:
     void onEdited(std::function<void(const QString&)> edited) { edited_ = std::move(edited); }
 
     const TextStyle& style() const { return style_; }
-    // Grey enough to read at 4.5:1 on the white field, as any text must.
-    static QColor placeholderColor() { return QColor(0x73, 0x73, 0x73); }
+    // The muted text colour: 6.0:1 against the white field, where 4.5:1 is needed to read.
+    static QColor placeholderColor() { return QColor(0x6E, 0x5F, 0x64); }
     bool showsPlaceholder() const;
 
     QRectF boundingRect() const override;
