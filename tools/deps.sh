@@ -3,7 +3,7 @@ LUMESCA_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libcurl4-openssl-dev
+  libcpp-httplib-dev libcurl4-openssl-dev libhiredis-dev redis-server nginx-light
   fonts-lato python3 python3-aiosmtpd postfix openssl
   xvfb xauth xdotool x11-apps imagemagick strace
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
