@@ -177,9 +177,9 @@ TEST(AccessKeyboard, APointerPressPutsTheRingAwayUntilTheNextKey) {
 
 
 
-// A tap into the address field while its screen still slides in keeps the typing there
-// when the focus moves to the new screen.
-TEST(AccessKeyboard, ATapsTypingFocusOutlastsTheScreensArrival) {
+// A tap into the address field gives it the typing and the reader's focus; taps while its
+// screen still slides in reach nothing, so the focus the arrival moves cannot take it back.
+TEST(AccessKeyboard, ATapIntoTheAddressFieldTakesTheTypingAndTheFocus) {
     KeyboardApp k;
     storedProfileLaunch(k);
     for (const char* path : {"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}) {
@@ -188,6 +188,9 @@ TEST(AccessKeyboard, ATapsTypingFocusOutlastsTheScreensArrival) {
     }
     k.f.tap("app/makeupPalete/shareBttn");
     k.settle(0.4);
+    k.f.tap("app/shareMC/emailAddress");
+    EXPECT_EQ(graphicsSceneOf(k.f.scene()).focusItem(), nullptr);
+    k.settle();
     k.f.tap("app/shareMC/emailAddress");
     k.settle();
     EXPECT_EQ(k.focusedName(), "Email address");
