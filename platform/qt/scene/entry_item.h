@@ -33,6 +33,9 @@ public:
     EntryItem(const TextStyle& style, double height, QString placeholder);
 
     void setText(const QString& text) { setPlainText(text); }
+    const TextStyle& style() const { return style_; }
+    // Shown in grey while the entry is empty.
+    const QString& placeholder() const { return placeholder_; }
     // Focus with the cursor after the text, where a tap into a one-line field types.
     void focusAtEnd();
     void setAppearance(const ColorTransform& ct);

@@ -1,0 +1,53 @@
+#pragma once
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/element.h"
+
+namespace lumesca {
+
+struct Animated;
+struct ElementImpl;
+
+// Draws the element tree through a painter's device transform, leaf by leaf from the
+// pixels each keeps, at whole device pixels, in stacking order, each at the product of the
+// opacities down to it; what opaque leaves and pictures above cover is left out. A
+// container at full opacity that the tweens move, or that lies still beside something
+// animated, with nothing inside it animated or typed into, is drawn from a kept picture of
+// its subtree, made again only when what the subtree draws changes: a slide costs a blit a
+// frame per screen, not one per part. Pictures go once their container is not drawn so.
+class TreePainter {
+public:
+    void paint(const Element& root, QPainter& painter);
+    // Renders what the frames through `sceneToDevice` of the motions now starting draw, so
+    // that they only blit.
+    void prepare(const Element& root, const QTransform& sceneToDevice);
+    // An element going away.
+    void forget(const Element& e) { pictures_.erase(&e.impl()); }
+
+private:
+    struct Picture {
+        std::uint64_t revision = 0;
+        double scale = 0;
+        QPoint offset;  // of its top left from the container's origin, in device pixels
+        QImage pixels;
+    };
+    struct Walk;
+    struct Draw;
+    void collect(const Walk& walk, const ElementImpl& d, const QTransform& toParent, double opacity, std::vector<Draw>& draws);
+    void collectChildren(const Walk& walk, const ElementImpl& d, const QTransform& toDevice, double opacity,
+                         std::vector<Draw>& draws);
+    void drawAll(const Walk& walk, const std::vector<Draw>& draws);
+    void draw(const Walk& walk, const Draw& item);
+    const Picture* pictureOf(const Walk& walk, const ElementImpl& d);
+    QImage compose(const Walk& walk, const ElementImpl& d, const QTransform& toPicture, const QRect& within);
+    void prepareElement(const Walk& walk, const ElementImpl& d, const QTransform& toParent, double opacity);
+
+    std::unordered_map<const ElementImpl*, Picture> pictures_;
+    std::unordered_map<const ElementImpl*, bool> used_;  // pictures drawn in the last frame
+};
+
+}  // namespace lumesca
