@@ -4,9 +4,9 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "platform/qt/render/element_paint.h"
+#include "platform/qt/scene/element_paint.h"
 #include "platform/qt/render/frame_area.h"
-#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/container_item.h"
 #include "platform/qt/scene/element_impl.h"
 #include "platform/qt/scene/entry_item.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/element.h"
+#include "platform/qt/scene/scene_rendering.h"
 
 namespace lumesca {
 
@@ -19,14 +20,14 @@ struct ElementImpl;
 // animated, with nothing inside it animated or typed into, is drawn from a kept picture of
 // its subtree, made again only when what the subtree draws changes: a slide costs a blit a
 // frame per screen, not one per part. Pictures go once their container is not drawn so.
-class TreePainter {
+class TreePainter final : public SceneRendering {
 public:
     void paint(const Element& root, QPainter& painter);
     // Renders what the frames through `sceneToDevice` of the motions now starting draw, so
     // that they only blit.
     void prepare(const Element& root, const QTransform& sceneToDevice);
     // An element going away.
-    void forget(const Element& e) { pictures_.erase(&e.impl()); }
+    void forget(const Element& e) override { pictures_.erase(&e.impl()); }
 
 private:
     struct Picture {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 
-#include "platform/qt/render/element_paint.h"
+#include "platform/qt/scene/element_paint.h"
 
 namespace lumesca {
 

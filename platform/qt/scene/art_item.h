@@ -2,7 +2,7 @@
 #include <QImage>
 #include <future>
 
-#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/scene_model.h"
 
 namespace lumesca {

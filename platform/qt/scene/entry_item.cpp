@@ -8,7 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "platform/qt/render/element_paint.h"
+#include "platform/qt/scene/element_paint.h"
 
 namespace lumesca {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/render/tree_painter.h"
 #include "platform/qt/scene/scene_loader.h"
 #include "platform/qt/scene/scene_model.h"
+#include "platform/qt/scene/scene_rendering.h"
 #include "platform/scene.h"
 #include "platform/tween_engine.h"
 
@@ -25,8 +25,8 @@ struct SceneImpl {
     // from, and the containers whose content is still unread.
     std::unique_ptr<SceneFileSteps> steps;
     std::vector<std::pair<Element*, std::function<ContainerContent()>>> unread;
-    // Draws the frames, and keeps what it rendered for them.
-    TreePainter painter;
+    // What the renderer keeps for the frames, once it has drawn one.
+    std::unique_ptr<SceneRendering> rendering;
     std::unique_ptr<QGraphicsItem> base;  // under the root's item
     // Declared last, so the tree goes before the engine and the items' scene.
     std::unique_ptr<Element> root;
@@ -35,7 +35,7 @@ struct SceneImpl {
     // An element going away must not receive the release of an earlier press.
     void forget(const Element& e) {
         if (pressed == &e) pressed = nullptr;
-        painter.forget(e);
+        if (rendering) rendering->forget(e);
     }
     // Something drawn changed: the window draws a frame.
     void frameNeeded() { graphics.update(); }

@@ -1,4 +1,4 @@
-#include "platform/qt/render/element_paint.h"
+#include "platform/qt/scene/element_paint.h"
 
 #include <algorithm>
 #include <array>

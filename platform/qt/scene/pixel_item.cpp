@@ -1,10 +1,10 @@
-#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/pixel_item.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
 #include <cmath>
 
-#include "platform/qt/render/element_paint.h"
+#include "platform/qt/scene/element_paint.h"
 
 namespace lumesca {
 
