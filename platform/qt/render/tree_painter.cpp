@@ -2,11 +2,13 @@
 
 #include <QGraphicsScene>
 #include <cmath>
+#include <utility>
 #include <unordered_set>
 
 #include "platform/qt/scene/element_paint.h"
 #include "platform/qt/render/frame_area.h"
 #include "platform/qt/scene/pixel_item.h"
+#include "platform/qt/scene/art_item.h"
 #include "platform/qt/scene/container_item.h"
 #include "platform/qt/scene/element_impl.h"
 #include "platform/qt/scene/entry_item.h"
@@ -62,13 +64,12 @@ struct TreePainter::Walk {
     double travel[2] = {0, 0};  // how far left and right the motions take the element, in device pixels
 
     Walk with(QPainter& p, QRect f, QTransform t) const {
-        return {p, scale, f, t, animated, holding, focus, {travel[0], travel[1]}};
+        return {p, scale, f, t, animated, holding, focus, {travel[0], travel[1]}, intoPicture};
     }
-    // Moved as a whole, or still beside something animated, with nothing inside it animated
-    // or typed into.
+    bool intoPicture = false;   // drawing a picture: what it draws needs no pixels of its own after
+    // Moved or faded as a whole, with nothing inside it animated or typed into.
     bool pictured(const ElementImpl& d) const {
-        if (holding.contains(d.self) || focus.contains(d.item.get())) return false;
-        return animated.moving.contains(d.self) || (d.parent != nullptr && holding.contains(d.parent));
+        return animated.moving.contains(d.self) && !holding.contains(d.self) && !focus.contains(d.item.get());
     }
 };
 
@@ -93,21 +94,26 @@ QImage TreePainter::compose(const Walk& walk, const ElementImpl& d, const QTrans
     pixels.fill(Qt::transparent);
     QPainter p(&pixels);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    const Walk inner = walk.with(p, QRect(QPoint(0, 0), within.size()), QTransform());
+    Walk inner = walk.with(p, QRect(QPoint(0, 0), within.size()), QTransform());
+    inner.intoPicture = true;
     std::vector<Draw> draws;
     collectChildren(inner, d, toPicture * QTransform::fromTranslate(-within.left(), -within.top()), 1, draws);
     drawAll(inner, draws);
     return pixels;
 }
 
-// A kept picture of the container's subtree, up to date, or none where it is not kept.
-const TreePainter::Picture* TreePainter::pictureOf(const Walk& walk, const ElementImpl& d) {
+// A kept picture of the container's subtree, up to date, or none where it is not kept or
+// would not show in the frame through `toDevice` (its origin on a whole pixel), nor on the
+// way of the motions above it.
+const TreePainter::Picture* TreePainter::pictureOf(const Walk& walk, const ElementImpl& d, const QTransform& toDevice) {
     if (!walk.pictured(d)) return nullptr;
     const QTransform toPicture = QTransform::fromScale(walk.scale, walk.scale);
     const QRect bounds = toPicture.mapRect(d.subtreeBounds()).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (bounds.isEmpty() || 1.0 * bounds.width() * bounds.height() > kMostFramesPictured * walk.frame.width() * walk.frame.height()) {
         return nullptr;
     }
+    const QRectF reach = QRectF(bounds.translated(qRound(toDevice.dx()), qRound(toDevice.dy()))).adjusted(walk.travel[0], 0, walk.travel[1], 0);
+    if (!reach.intersects(walk.frame)) return nullptr;
     used_[&d] = true;
     Picture& kept = pictures_[&d];
     if (kept.revision != d.contentRevision || kept.scale != walk.scale || kept.pixels.isNull()) {
@@ -126,7 +132,7 @@ void TreePainter::collect(const Walk& walk, const ElementImpl& d, const QTransfo
     if (!d.visible || opacity <= 0) return;
     const QTransform toDevice = placedOnPixels(*d.item, toParent);
     if (d.kind == ElementKind::Container) {
-        const Picture* kept = opacity >= 1 ? pictureOf(walk, d) : nullptr;
+        const Picture* kept = opacity >= 1 ? pictureOf(walk, d, toDevice) : nullptr;
         if (kept == nullptr) {
             collectChildren(walk, d, toDevice, opacity, draws);
         } else if (const QRect rect(QPoint(qRound(toDevice.dx()), qRound(toDevice.dy())) + kept->offset, kept->pixels.size());
@@ -158,6 +164,9 @@ void TreePainter::drawAll(const Walk& walk, const std::vector<Draw>& draws) {
 
 void TreePainter::draw(const Walk& walk, const Draw& item) {
     const ElementImpl& d = *item.element;
+    // Art and texts drawn only into a picture let go of their pixels once in it.
+    const bool onlyPictured = walk.intoPicture && !held_.contains(&d);
+    if (item.picture == nullptr && !onlyPictured) held_.insert(&d);
     walk.painter.setOpacity(item.opacity);
     if (item.picture != nullptr) {
         walk.painter.drawImage(item.rect.topLeft(), item.picture->pixels);
@@ -168,6 +177,7 @@ void TreePainter::draw(const Walk& walk, const Draw& item) {
         walk.painter.restore();
     } else {
         d.pixels->blitAt(&walk.painter, item.rect.topLeft(), walk.scale);
+        if (onlyPictured) d.pixels->releasePixels();
     }
     walk.painter.setOpacity(1);
 }
@@ -206,17 +216,30 @@ void TreePainter::prepareElement(const Walk& walk, const ElementImpl& d, const Q
         here.travel[1] += std::max(0.0, dx);
     }
     if (d.kind == ElementKind::Container) {
-        if (opacity >= 1 && !fadingIn && pictureOf(here, d) != nullptr) return;
+        if (opacity >= 1 && !fadingIn && pictureOf(here, d, toDevice) != nullptr) return;
         for (const auto& child : d.children) prepareElement(here, child->impl(), toDevice, opacity);
         return;
     }
     const QRectF drawn = d.entry != nullptr ? d.entry->boundingRect() : d.pixels != nullptr ? d.pixels->drawnRect() : QRectF();
     const QRectF reach = toDevice.mapRect(drawn).adjusted(here.travel[0], 0, here.travel[1], 0);
     if (drawn.isEmpty() || !reach.intersects(walk.frame)) return;
+    held_.insert(&d);
     if (d.entry != nullptr) {
         d.entry->prepare(toDevice);
     } else {
         d.pixels->prepare(toDevice);
+    }
+}
+
+void TreePainter::releaseUnheld(const std::unordered_set<const ElementImpl*>& before) {
+    std::unordered_set<const SvgDocument*> drawnFrom;
+    for (const ElementImpl* d : held_) {
+        if (d->art != nullptr) drawnFrom.insert(&d->art->document());
+    }
+    for (const ElementImpl* d : before) {
+        if (held_.contains(d) || d->pixels == nullptr) continue;
+        d->pixels->releasePixels();
+        if (d->art != nullptr && !drawnFrom.contains(&d->art->document())) d->art->document().releaseParsed();
     }
 }
 
@@ -229,7 +252,9 @@ void TreePainter::prepare(const Element& root, const QTransform& sceneToDevice) 
     QPainter unused;
     const QRect frame = frameAreaFor(sceneToDevice).shown;
     used_.clear();
+    const auto before = std::exchange(held_, {});
     prepareElement({unused, scale, frame, QTransform(), animated, holding, focus}, root.impl(), sceneToDevice, 1);
+    releaseUnheld(before);
 }
 
 }  // namespace lumesca

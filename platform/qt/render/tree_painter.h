@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/element.h"
@@ -24,10 +25,15 @@ class TreePainter final : public SceneRendering {
 public:
     void paint(const Element& root, QPainter& painter);
     // Renders what the frames through `sceneToDevice` of the motions now starting draw, so
-    // that they only blit.
+    // that they only blit; art and texts drawn since the last start that these frames do not
+    // draw let go of their pixels, and SVG documents no art left holding pixels draws from
+    // of their parse.
     void prepare(const Element& root, const QTransform& sceneToDevice);
     // An element going away.
-    void forget(const Element& e) override { pictures_.erase(&e.impl()); }
+    void forget(const Element& e) override {
+        pictures_.erase(&e.impl());
+        held_.erase(&e.impl());
+    }
 
 private:
     struct Picture {
@@ -43,12 +49,15 @@ private:
                          std::vector<Draw>& draws);
     void drawAll(const Walk& walk, const std::vector<Draw>& draws);
     void draw(const Walk& walk, const Draw& item);
-    const Picture* pictureOf(const Walk& walk, const ElementImpl& d);
+    const Picture* pictureOf(const Walk& walk, const ElementImpl& d, const QTransform& toDevice);
     QImage compose(const Walk& walk, const ElementImpl& d, const QTransform& toPicture, const QRect& within);
     void prepareElement(const Walk& walk, const ElementImpl& d, const QTransform& toParent, double opacity);
+    void releaseUnheld(const std::unordered_set<const ElementImpl*>& before);
 
     std::unordered_map<const ElementImpl*, Picture> pictures_;
     std::unordered_map<const ElementImpl*, bool> used_;  // pictures drawn in the last frame
+    // Leaves drawn or readied since the last transition's start: the others hold no pixels.
+    std::unordered_set<const ElementImpl*> held_;
 };
 
 }  // namespace lumesca

@@ -39,10 +39,14 @@ void PixelItem::setAppearance(const ColorTransform& ct, bool multiply) {
 
 void PixelItem::contentChanged() {
     ++revision_;
+    releasePixels();
+    if (QGraphicsScene* graphics = scene()) graphics->update();
+}
+
+void PixelItem::releasePixels() {
     untinted_ = QPixmap();
     tinted_ = QImage();
     tintedValid_ = false;
-    if (QGraphicsScene* graphics = scene()) graphics->update();
 }
 
 void PixelItem::readyAt(double scale) {

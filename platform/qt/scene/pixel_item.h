@@ -30,6 +30,8 @@ public:
     static QSize pixelSize(const QRectF& rect, double scale);
     // Renders now what a frame through `device` will draw, so that frame only blits.
     void prepare(const QTransform& device);
+    // Lets go of the kept pixels (memory); they render again when next needed.
+    void releasePixels();
     // Draws the pixels through the painter's transform and opacity: unscaled at whole
     // device pixels where that transform only scales and moves.
     void blit(QPainter* painter);
