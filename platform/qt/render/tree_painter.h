@@ -17,10 +17,10 @@ struct ElementImpl;
 // Draws the element tree through a painter's device transform, leaf by leaf from the
 // pixels each keeps, at whole device pixels, in stacking order, each at the product of the
 // opacities down to it; what opaque leaves and pictures above cover is left out. A
-// container at full opacity that the tweens move, or that lies still beside something
-// animated, with nothing inside it animated or typed into, is drawn from a kept picture of
-// its subtree, made again only when what the subtree draws changes: a slide costs a blit a
-// frame per screen, not one per part. Pictures go once their container is not drawn so.
+// container at full opacity that the tweens move, with nothing inside it animated or typed
+// into, is drawn from a kept picture of its subtree, made again only when what the subtree
+// draws changes: a slide costs a blit a frame per screen, not one per part. Pictures go
+// once their container is not drawn so.
 class TreePainter final : public SceneRendering {
 public:
     void paint(const Element& root, QPainter& painter);
