@@ -2,16 +2,16 @@
 
 #include <QGraphicsScene>
 #include <cmath>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
-#include "platform/qt/scene/element_paint.h"
 #include "platform/qt/render/frame_area.h"
-#include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/art_item.h"
 #include "platform/qt/scene/container_item.h"
 #include "platform/qt/scene/element_impl.h"
+#include "platform/qt/scene/element_paint.h"
 #include "platform/qt/scene/entry_item.h"
+#include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/scene_impl.h"
 
 namespace lumesca {
@@ -62,11 +62,11 @@ struct TreePainter::Walk {
     const std::unordered_set<const Element*>& holding;
     const std::unordered_set<const QGraphicsItem*>& focus;
     double travel[2] = {0, 0};  // how far left and right the motions take the element, in device pixels
+    bool intoPicture = false;   // drawing a picture: what it draws needs no pixels of its own after
 
     Walk with(QPainter& p, QRect f, QTransform t) const {
         return {p, scale, f, t, animated, holding, focus, {travel[0], travel[1]}, intoPicture};
     }
-    bool intoPicture = false;   // drawing a picture: what it draws needs no pixels of its own after
     // Moved or faded as a whole, with nothing inside it animated or typed into.
     bool pictured(const ElementImpl& d) const {
         return animated.moving.contains(d.self) && !holding.contains(d.self) && !focus.contains(d.item.get());
@@ -192,7 +192,10 @@ void TreePainter::paint(const Element& root, QPainter& painter) {
     painter.save();
     const QTransform extra = painter.worldTransform().inverted() * device;
     painter.setWorldTransform(extra.inverted());
-    const QRect frame(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+    // In device pixels: a window's device counts its own in units of its pixel ratio.
+    const QPaintDevice& target = *painter.device();
+    const double ratio = target.devicePixelRatioF();
+    const QRect frame(QPoint(0, 0), QSize(qRound(target.width() * ratio), qRound(target.height() * ratio)));
     used_.clear();
     const Walk walk{painter, scale, frame, extra.inverted(), animated, holding, focus};
     std::vector<Draw> draws;
