@@ -63,9 +63,10 @@ struct TreePainter::Walk {
     const std::unordered_set<const QGraphicsItem*>& focus;
     double travel[2] = {0, 0};  // how far left and right the motions take the element, in device pixels
     bool intoPicture = false;   // drawing a picture: what it draws needs no pixels of its own after
+    bool starting = false;      // readying a transition: only the groups it moves keep pictures
 
     Walk with(QPainter& p, QRect f, QTransform t) const {
-        return {p, scale, f, t, animated, holding, focus, {travel[0], travel[1]}, intoPicture};
+        return {p, scale, f, t, animated, holding, focus, {travel[0], travel[1]}, intoPicture, starting};
     }
     // Moved or faded as a whole, with nothing inside it animated or typed into.
     bool pictured(const ElementImpl& d) const {
@@ -105,8 +106,14 @@ QImage TreePainter::compose(const Walk& walk, const ElementImpl& d, const QTrans
 // A kept picture of the container's subtree, up to date, or none where it is not kept or
 // would not show in the frame through `toDevice` (its origin on a whole pixel), nor on the
 // way of the motions above it.
+// A group come to rest keeps drawing from its picture while it shows the same, until the
+// next transition starts: drawn part by part at once, the parts that went into the picture
+// would all render again in one frame.
 const TreePainter::Picture* TreePainter::pictureOf(const Walk& walk, const ElementImpl& d, const QTransform& toDevice) {
-    if (!walk.pictured(d)) return nullptr;
+    const auto kept = pictures_.find(&d);
+    const bool resting = !walk.starting && kept != pictures_.end() && kept->second.revision == d.contentRevision &&
+                         kept->second.scale == walk.scale && !walk.holding.contains(d.self) && !walk.focus.contains(d.item.get());
+    if (!walk.pictured(d) && !resting) return nullptr;
     const QTransform toPicture = QTransform::fromScale(walk.scale, walk.scale);
     const QRect bounds = toPicture.mapRect(d.subtreeBounds()).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (bounds.isEmpty() || 1.0 * bounds.width() * bounds.height() > kMostFramesPictured * walk.frame.width() * walk.frame.height()) {
@@ -115,12 +122,12 @@ const TreePainter::Picture* TreePainter::pictureOf(const Walk& walk, const Eleme
     const QRectF reach = QRectF(bounds.translated(qRound(toDevice.dx()), qRound(toDevice.dy()))).adjusted(walk.travel[0], 0, walk.travel[1], 0);
     if (!reach.intersects(walk.frame)) return nullptr;
     used_[&d] = true;
-    Picture& kept = pictures_[&d];
-    if (kept.revision != d.contentRevision || kept.scale != walk.scale || kept.pixels.isNull()) {
+    Picture& picture = pictures_[&d];
+    if (picture.revision != d.contentRevision || picture.scale != walk.scale || picture.pixels.isNull()) {
         // Copied, not blended, where it covers all of itself.
-        kept = {d.contentRevision, walk.scale, bounds.topLeft(), withOpaqueFormat(compose(walk, d, toPicture, bounds))};
+        picture = {d.contentRevision, walk.scale, bounds.topLeft(), withOpaqueFormat(compose(walk, d, toPicture, bounds))};
     }
-    return &kept;
+    return &picture;
 }
 
 // Opacity multiplies down the tree to the leaves, which are drawn at the product, each over
@@ -256,7 +263,10 @@ void TreePainter::prepare(const Element& root, const QTransform& sceneToDevice) 
     const QRect frame = frameAreaFor(sceneToDevice).shown;
     used_.clear();
     const auto before = std::exchange(held_, {});
-    prepareElement({unused, scale, frame, QTransform(), animated, holding, focus}, root.impl(), sceneToDevice, 1);
+    Walk walk{unused, scale, frame, QTransform(), animated, holding, focus};
+    walk.starting = true;
+    prepareElement(walk, root.impl(), sceneToDevice, 1);
+    std::erase_if(pictures_, [&](const auto& kept) { return !used_.contains(kept.first); });
     releaseUnheld(before);
 }
 
