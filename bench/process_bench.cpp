@@ -18,14 +18,15 @@
 
 #include "app/makeup_app_proto.h"
 #include "bench/timing.h"
-#include "platform/qt/shell/first_frame.h"
-#include "platform/qt/shell/frame_clock.h"
 #include "platform/qt/services/network/qt_analytics.h"
-#include "platform/qt/services/qt_browser.h"
 #include "platform/qt/services/network/qt_http.h"
+#include "platform/qt/services/qt_browser.h"
+#include "platform/qt/services/qt_clipboard.h"
 #include "platform/qt/services/qt_lifecycle.h"
 #include "platform/qt/services/qt_store.h"
 #include "platform/qt/services/settings_loader.h"
+#include "platform/qt/shell/first_frame.h"
+#include "platform/qt/shell/frame_clock.h"
 #include "platform/qt/shell/window.h"
 
 namespace {
@@ -132,7 +133,8 @@ std::pair<int, double> appIdle(const std::string& dataDir) {
     lumesca::QtBrowser browser;
     lumesca::QtLifecycle lifecycle(settings.architecture);
     lumesca::WindowInput input;
-    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings};
+    lumesca::QtClipboard clipboard;
+    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard};
     lumesca::makeupApp_proto app(platform);
     lumesca::FrameClock clock(scene->tweens());
     lumesca::PhoneWindow window(*scene, input);

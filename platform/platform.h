@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/analytics.h"
 #include "platform/browser.h"
+#include "platform/clipboard.h"
 #include "platform/http.h"
 #include "platform/input.h"
 #include "platform/lifecycle.h"
@@ -20,6 +21,7 @@ struct Platform {
     Input& input;
     Analytics& analytics;
     const Settings& settings;
+    Clipboard& clipboard;
 };
 
 }  // namespace lumesca

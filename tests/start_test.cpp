@@ -130,7 +130,8 @@ TEST(Launch, AMissingElementStopsStartUpNamingIt) {
     test::FakeInput input;
     RecordingAnalytics analytics;
     Settings settings;
-    Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings};
+    RecordingClipboard clipboard;
+    Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard};
     makeupApp_proto app(platform);
     try {
         app.initApp(scene->root());

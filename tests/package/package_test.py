@@ -121,7 +121,8 @@ def unpack(debs, root: Path, scratch: Path):
 
 def tour(app: Path, scratch: Path):
     shots = scratch / "tour"
-    # The tour shares once; nothing listens on port 1, and a failed share is ignored.
+    # The tour shares once; nothing listens on port 1, and a failed share only changes the
+    # form's status line.
     harness.run_app(app, ["--tour", shots, "--scale", 1, "--share-host", "127.0.0.1:1"],
                     harness.isolated_env(scratch / "home-tour"))
     pictures = sorted(shots.glob("*.png"))

@@ -44,8 +44,9 @@ void AppFixture::build() {
     lifecycle_ = std::make_unique<FakeLifecycle>(options_.architecture);
     input_ = std::make_unique<FakeInput>();
     analytics_ = std::make_unique<RecordingAnalytics>(options_.analyticsForward);
+    clipboard_ = std::make_unique<RecordingClipboard>();
     HttpClient& http = options_.http ? *options_.http : *http_;
-    platform_.reset(new Platform{*scene_, stores, http, *browser_, *lifecycle_, *input_, *analytics_, settings_});
+    platform_.reset(new Platform{*scene_, stores, http, *browser_, *lifecycle_, *input_, *analytics_, settings_, *clipboard_});
     app_ = std::make_unique<makeupApp_proto>(*platform_);
 }
 

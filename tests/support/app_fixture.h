@@ -59,6 +59,7 @@ struct AppFixture {
     FakeLifecycle& lifecycle() const { return *lifecycle_; }
     FakeInput& input() const { return *input_; }
     RecordingAnalytics& analytics() const { return *analytics_; }
+    RecordingClipboard& clipboard() const { return *clipboard_; }
     const std::vector<std::string>& pageViews() const { return analytics_->pageViews(); }
 
 private:
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<FakeLifecycle> lifecycle_;
     std::unique_ptr<FakeInput> input_;
     std::unique_ptr<RecordingAnalytics> analytics_;
+    std::unique_ptr<RecordingClipboard> clipboard_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<makeupApp_proto> app_;
 };

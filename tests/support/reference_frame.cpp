@@ -110,7 +110,7 @@ void paintEntry(QPainter& p, EntryItem& entry) {
     const QRectF box = entry.boundingRect();
     p.setClipRect(box);
     if (entry.toPlainText().isEmpty() && !entry.placeholder().isEmpty()) {
-        p.setPen(QColor(0x99, 0x99, 0x99));
+        p.setPen(EntryItem::placeholderColor());
         p.setFont(entry.style().font);
         p.drawText(box, static_cast<int>(entry.style().align | Qt::AlignTop), entry.placeholder());
     }

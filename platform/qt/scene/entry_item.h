@@ -34,8 +34,9 @@ public:
 
     void setText(const QString& text) { setPlainText(text); }
     const TextStyle& style() const { return style_; }
-    // Shown in grey while the entry is empty.
+    // Shown in the placeholder colour while the entry is empty.
     const QString& placeholder() const { return placeholder_; }
+    static QColor placeholderColor();
     // Focus with the cursor after the text, where a tap into a one-line field types.
     void focusAtEnd();
     void setAppearance(const ColorTransform& ct);

@@ -11,7 +11,8 @@ std::string runHeadlessScript(const HeadlessRun& run, const std::string& script,
     ScriptedLifecycle lifecycle(run.architecture);
     ScriptedInput input;
     RecordingAnalytics analytics(&run.analytics);
-    Platform platform{run.scene, run.stores, run.http, browser, lifecycle, input, analytics, run.settings};
+    RecordingClipboard clipboard;
+    Platform platform{run.scene, run.stores, run.http, browser, lifecycle, input, analytics, run.settings, clipboard};
     makeupApp_proto app(platform);
     app.initApp(run.scene.root());
 
