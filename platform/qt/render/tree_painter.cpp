@@ -259,7 +259,7 @@ void TreePainter::prepare(const Element& root, const QTransform& sceneToDevice) 
     const Animated animated = animatedIn(root.scene().tweens());
     const auto holding = holdingAnimated(animated);
     const auto focus = aroundFocus(root);
-    QPainter unused;
+    QPainter unused;  // readying paints nothing but pictures, each with a painter of its own
     const QRect frame = frameAreaFor(sceneToDevice).shown;
     used_.clear();
     const auto before = std::exchange(held_, {});

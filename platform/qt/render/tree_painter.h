@@ -19,8 +19,8 @@ struct ElementImpl;
 // opacities down to it; what opaque leaves and pictures above cover is left out. A
 // container at full opacity that the tweens move, with nothing inside it animated or typed
 // into, is drawn from a kept picture of its subtree, made again only when what the subtree
-// draws changes: a slide costs a blit a frame per screen, not one per part. Pictures go
-// once their container is not drawn so.
+// draws changes: a slide costs a blit a frame per screen, not one per part. A group come
+// to rest keeps its picture until the next transition starts.
 class TreePainter final : public SceneRendering {
 public:
     void paint(const Element& root, QPainter& painter);
