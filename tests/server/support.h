@@ -22,6 +22,8 @@ std::string formBody(const Variables& variables);
 
 // The 37 variables of a share, every palette value distinct and naming its slot.
 Variables fullPalette(const std::string& recipient);
+// The 37 variables as the app posts one catalogue entry (Glamour 12 unless told).
+Variables cataloguePalette(const std::string& recipient, int look = 1, int number = 12);
 // The 37 variables with every palette value empty, as the app sends before any palette loaded.
 Variables emptyPalette(const std::string& recipient);
 void setVariable(Variables& variables, const std::string& name, const std::string& value);
@@ -53,13 +55,14 @@ struct ParsedMail {
 ParsedMail parseMail(const std::string& raw);
 std::string decodeQuotedPrintable(std::string_view encoded);
 
-// Loopback settings that keep tests fast: an ephemeral port, short timeouts, roomy limits.
+// Loopback settings that keep tests fast: outbox delivery, an ephemeral port, short
+// timeouts, roomy limits.
 Config testConfig(const std::filesystem::path& outbox);
 
 // A share server on its own thread, with its log lines kept.
 class RunningServer {
 public:
-    RunningServer(const Config& config, Deliver deliver);
+    RunningServer(const Config& config, Delivery delivery);
     int port() const { return port_; }
     httplib::Result post(const std::string& body,
                          const std::string& contentType = "application/x-www-form-urlencoded") const;
@@ -74,6 +77,9 @@ private:
     ShareServer server_;
     int port_;
 };
+
+// A loopback port that was free a moment ago, for programs that cannot be given port 0.
+int freePort();
 
 // Raw TCP for clients that misbehave.
 int connectLoopback(int port);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/qt/render/focus_ring.h"
 #include "platform/qt/render/tree_painter.h"
 #include "platform/qt/scene/scene_impl.h"
 
@@ -32,6 +33,7 @@ void drawScene(const Scene& scene, QPainter& painter, const QRectF& target) {
     painter.translate(target.topLeft());
     painter.scale(target.width() / Scene::width, target.height() / Scene::height);
     painterOf(scene).paint(*scene.impl().root, painter);
+    drawFocusRing(scene, painter);
     painter.restore();
 }
 

@@ -44,10 +44,13 @@ std::unordered_set<const Element*> holdingAnimated(const Animated& animated) {
     return holding;
 }
 
-// Every element's origin lands on a whole device pixel, its children placed from there: a
-// group moves as one, its parts never a pixel apart from one frame to the next.
+// At a whole device scale every element's origin lands on a whole device pixel, its
+// children placed from there: a group moves as one, its parts never a pixel apart from one
+// frame to the next, as its kept picture draws them. At other scales (a window fitted to
+// the display) rounding at every level would add up to pixels; there only leaves round.
 QTransform placedOnPixels(const QGraphicsItem& item, const QTransform& parentTo) {
     const QTransform t = placedBy(item, parentTo);
+    if (t.m11() != std::round(t.m11()) || t.m22() != std::round(t.m22())) return t;
     return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), std::round(t.dx()), std::round(t.dy()));
 }
 
@@ -196,13 +199,13 @@ void TreePainter::paint(const Element& root, QPainter& painter) {
     const Animated animated = animatedIn(root.scene().tweens());
     const auto holding = holdingAnimated(animated);
     const auto focus = aroundFocus(root);
+    // The device pixels drawn on: those of the painter's clip (a window paints through its
+    // own offset into the backing store of the window around it), in device pixels.
+    const QRect frame = painter.hasClipping() ? device.mapRect(painter.clipBoundingRect()).toAlignedRect()
+                                              : QRect(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
     painter.save();
     const QTransform extra = painter.worldTransform().inverted() * device;
     painter.setWorldTransform(extra.inverted());
-    // In device pixels: a window's device counts its own in units of its pixel ratio.
-    const QPaintDevice& target = *painter.device();
-    const double ratio = target.devicePixelRatioF();
-    const QRect frame(QPoint(0, 0), QSize(qRound(target.width() * ratio), qRound(target.height() * ratio)));
     used_.clear();
     const Walk walk{painter, scale, frame, extra.inverted(), animated, holding, focus};
     std::vector<Draw> draws;

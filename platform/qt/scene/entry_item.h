@@ -27,25 +27,31 @@ private:
 };
 
 // A one-line text entry: typing, cursor keys, paste and the input method edit it; the keys
-// the app handles window-wide (Enter, Back, Menu) pass through to it.
+// the app handles window-wide (Enter, Back, Menu) pass through to it. Text longer than the
+// field scrolls sideways so that the caret always shows; a line break pasted, dropped or
+// set becomes a space. What is typed may be in any script: once it holds a character the
+// bundled fonts lack, the system's fonts fill in.
 class EntryItem final : public QGraphicsTextItem {
 public:
     EntryItem(const TextStyle& style, double height, QString placeholder);
 
     void setText(const QString& text) { setPlainText(text); }
-    const TextStyle& style() const { return style_; }
     // Shown in the placeholder colour while the entry is empty.
     const QString& placeholder() const { return placeholder_; }
-    static QColor placeholderColor();
     // Focus with the cursor after the text, where a tap into a one-line field types.
     void focusAtEnd();
     void setAppearance(const ColorTransform& ct);
     // Called with the plain text after every change.
     void onEdited(std::function<void(const QString&)> edited) { edited_ = std::move(edited); }
 
+    const TextStyle& style() const { return style_; }
+    // The muted text colour: 6.0:1 against the white field, where 4.5:1 is needed to read.
+    static QColor placeholderColor() { return QColor(0x6E, 0x5F, 0x64); }
+    bool showsPlaceholder() const;
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
-    // The scene's frame plan draws the entry in its place in the stacking order.
+    // The renderer draws the entry in its place in the stacking order.
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
     // Draws it through the painter's transform and opacity: live while it has focus.
     void compose(QPainter* painter);
@@ -59,6 +65,10 @@ protected:
 
 private:
     void keepOneLine();
+    // Moves the text sideways, as little as it takes, so the caret is inside the field.
+    void scrollToCaret();
+
+    double scroll_ = 0;  // how far the text is moved left, in item units
 
     TextStyle style_;
     double height_;
