@@ -11,6 +11,7 @@ namespace lumesca::test {
 // rectangle's origin and lands on whole device pixels (rounded), as the renderer's leaves
 // do. Opacity multiplies down the tree: each leaf is drawn at the product over what lies
 // below it, as Graphics View composes its items.
+// For whole scales, where every element's origin lands on a whole device pixel.
 QImage referenceFrame(const Scene& scene, double scale);
 
 // The renderer's frame at `scale` on white, as the window draws it.
