@@ -93,7 +93,7 @@ TourTimes tourTimes(double scale) {
 // A tour's figures. The machine's speed drifts from one tour to the next, and with it the
 // slowest frames: each figure is the median over a few tours.
 struct TourFigures {
-    std::vector<double> p50VsFloor, p99VsFloor, p99, startP99;
+    std::vector<double> p50VsFloor, p99VsFloor, p99, startP99, startP99VsFloor;
     std::vector<double> bestFrames;  // each frame's fastest time over the tours, in floors
     void add(const TourTimes& t) {
         const double p99Seconds = lumesca::bench::percentile(t.frames, 0.99);
@@ -101,6 +101,7 @@ struct TourFigures {
         p99VsFloor.push_back(p99Seconds / t.floor);
         p99.push_back(p99Seconds);
         startP99.push_back(lumesca::bench::percentile(t.starts, 0.99));
+        startP99VsFloor.push_back(startP99.back() / t.floor);
         keepBest(t);
     }
     // Every tour draws the same frames. A frame slowed by the machine (an interrupt, another
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
         report("tour_frame_p99_" + s + "_vs_60hz_budget", median(f.p99) / kBudget60Hz);
         report("tour_frame_p99_" + s + "_vs_120hz_budget", median(f.p99) / kBudget120Hz);
         report("tour_transition_start_p99_" + s + "_ms", median(f.startP99) * 1000);
+        report("tour_transition_start_p99_" + s + "_vs_floor", median(f.startP99VsFloor));
     }
     return 0;
 }

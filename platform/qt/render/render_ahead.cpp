@@ -8,8 +8,8 @@
 
 #include "platform/qt/scene/art_item.h"
 #include "platform/qt/scene/element_impl.h"
-#include "platform/qt/render/element_paint.h"
-#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/element_paint.h"
+#include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/scene_impl.h"
 #include "platform/qt/scene/text_item.h"
 

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 
-#include "platform/qt/render/element_paint.h"
-#include "platform/qt/render/pixel_buffers.h"
+#include "platform/qt/scene/element_paint.h"
 
 namespace lumesca {
 
@@ -39,16 +38,16 @@ QPixmap ArtItem::render(double scale) const {
     if (QPixmapCache::find(key, &found)) return found;
 
     QImage image = takeRendered(scale);
-    if (image.isNull()) image = renderArt(*art_.document, art_.elementId, scale, pixel_buffers::take(pixelSize(artRect(), scale)));
+    if (image.isNull()) image = renderArt(*art_.document, art_.elementId, scale);
     found = pixmapOf(std::move(image));
     QPixmapCache::insert(key, found);
     return found;
 }
 
-QImage renderArt(SvgDocument& document, const QString& elementId, double scale, QImage into) {
+QImage renderArt(SvgDocument& document, const QString& elementId, double scale) {
     const SvgDocument::Placement& placement = document.placement(elementId);
     const QSize size = PixelItem::pixelSize(placement.rect, scale);
-    QImage image = into.size() == size ? std::move(into) : QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);

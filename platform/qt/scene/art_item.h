@@ -2,7 +2,7 @@
 #include <QImage>
 #include <future>
 
-#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/scene_model.h"
 
 namespace lumesca {
@@ -26,7 +26,6 @@ public:
 
 protected:
     QPixmap render(double scale) const override;
-    bool rendersAlike() const override { return true; }  // its art is fixed
 
 private:
     QString cacheKey(double scale) const;
@@ -40,8 +39,7 @@ private:
 };
 
 // The premultiplied pixels of `elementId` of `document` (empty: the whole document) at
-// `scale` device pixels per unit, covering where it draws; into `into` when it is of
-// that size (a buffer given back for reuse).
-QImage renderArt(SvgDocument& document, const QString& elementId, double scale, QImage into = QImage());
+// `scale` device pixels per unit, covering where it draws.
+QImage renderArt(SvgDocument& document, const QString& elementId, double scale);
 
 }  // namespace lumesca

@@ -39,7 +39,7 @@ void ElementImpl::refreshAppearance(bool recolouring) {
         multiply = multiply || a->blend() == Blend::Multiply;
     }
     applyAppearance(inherited, multiply);
-    countChange(false, recolouring);
+    countChange(recolouring);
 }
 
 void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inheritedMultiply) {
@@ -51,40 +51,20 @@ void ElementImpl::applyAppearance(const ColorTransform& inherited, bool inherite
     for (const auto& child : children) child->impl().applyAppearance(ct, multiply);
 }
 
-void ElementImpl::changed() const { countChange(false); }
+void ElementImpl::changed() const { countChange(); }
 
 void ElementImpl::subtreeChanged() const {
     ++contentRevision;
-    countChange(true);
+    countChange();
 }
 
-// The picture of a group that draws all of this apart (a tinting swatch on a sliding
-// palette) shows none of its changes; one that came or went changes every group around it.
-// A new colour of a leaf the group's picture re-tints by itself changes the picture's
-// pixels, not what it draws, and no colour moves anything.
-void ElementImpl::countChange(bool everyGroup, bool recolouring) const {
+// A new colour moves nothing: where the subtrees around it lie holds.
+void ElementImpl::countChange(bool recolouring) const {
     for (const Element* a = parent; a != nullptr; a = a->parent()) {
         if (!recolouring) ++a->impl().layoutRevision;
-        ContainerItem* group = a->impl().container;
-        if (!everyGroup && group != nullptr && group->flattened()) {
-            if (recolouring && group->patches(pixels)) {
-                group->leafRecoloured();
-                continue;
-            }
-            if (drawnApartFrom(*group)) continue;
-        }
         ++a->impl().contentRevision;
     }
     scene->impl().frameNeeded();
-}
-
-// Drawn by itself above the group's picture, and none of its art and texts in it. (What is
-// neither in the picture nor drawn apart was hidden when it was made.)
-bool ElementImpl::drawnApartFrom(const ContainerItem& group) const { return !group.drawsAllOf(*self) && !inPictureOf(group); }
-
-bool ElementImpl::inPictureOf(const ContainerItem& group) const {
-    if (pixels != nullptr && group.draws(pixels)) return true;
-    return std::any_of(children.begin(), children.end(), [&](const auto& c) { return c->impl().inPictureOf(group); });
 }
 
 QRectF ElementImpl::subtreeBounds() const {
@@ -94,7 +74,7 @@ QRectF ElementImpl::subtreeBounds() const {
         const ElementImpl& c = child->impl();
         if (!c.visible) continue;
         const QTransform t = localTransform(*c.item);
-        if (c.pixels != nullptr && c.container == nullptr) bounds |= t.mapRect(c.pixels->drawnRect());
+        if (c.pixels != nullptr) bounds |= t.mapRect(c.pixels->drawnRect());
         if (c.entry != nullptr) bounds |= t.mapRect(c.item->boundingRect());
         bounds |= t.mapRect(c.subtreeBounds());
     }

@@ -16,12 +16,7 @@ namespace {
 
 void makeItem(ElementImpl& d, const ElementModel& model) {
     switch (model.kind) {
-    case ElementKind::Container: {
-        auto container = std::make_unique<ContainerItem>(d);
-        d.container = container.get();
-        d.item = std::move(container);
-        break;
-    }
+    case ElementKind::Container: d.item = std::make_unique<ContainerItem>(); break;
     case ElementKind::Art: {
         auto art = std::make_unique<ArtItem>(model.art);
         d.art = art.get();

@@ -14,7 +14,6 @@
 namespace lumesca {
 
 class ArtItem;
-class ContainerItem;
 class PixelItem;
 class TextItem;
 class EntryItem;
@@ -32,7 +31,6 @@ struct ElementImpl {
     std::unique_ptr<QGraphicsItem> item;
     // The same item by its kind, where it is one; art and texts are both drawn from pixels.
     PixelItem* pixels = nullptr;
-    ContainerItem* container = nullptr;
     ArtItem* art = nullptr;
     TextItem* textItem = nullptr;
     EntryItem* entry = nullptr;
@@ -59,12 +57,11 @@ struct ElementImpl {
     void refreshAppearance(bool recolouring = false);
     void applyAppearance(const ColorTransform& inherited, bool inheritedMultiply);
     // Counts the changes to what the subtree below draws, but not to where the element
-    // itself is or how it shows, nor to art and texts its picture draws apart: a group's
-    // picture of its subtree holds while this stays.
+    // itself is or how it shows: a kept picture of its subtree holds while this stays.
     mutable std::uint64_t contentRevision = 0;
 
-    // Counts every change in the subtree below but new colours, those a group's picture
-    // draws apart too: where its parts lie holds while this stays.
+    // Counts every change in the subtree below but new colours: where its parts lie holds
+    // while this stays.
     mutable std::uint64_t layoutRevision = 0;
     // Where the shown art, texts and entries of the subtree below draw, in the element's
     // units; kept until the subtree changes.
@@ -75,9 +72,7 @@ struct ElementImpl {
     void changed() const;
     // What the subtree below draws changed too (its children came or went).
     void subtreeChanged() const;
-    void countChange(bool everyGroup, bool recolouring = false) const;
-    bool drawnApartFrom(const ContainerItem& group) const;
-    bool inPictureOf(const ContainerItem& group) const;
+    void countChange(bool recolouring = false) const;
     // What the element draws, in scene units; a container's is its shown children's.
     QRectF drawnSceneRect() const;
 

@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "platform/qt/render/element_paint.h"
+#include "platform/qt/scene/element_paint.h"
 #include "platform/qt/services/bundled_fonts.h"
 
 namespace lumesca {

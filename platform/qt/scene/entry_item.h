@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/color_transform.h"
-#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/scene_model.h"
 
 namespace lumesca {
@@ -36,6 +36,8 @@ public:
     EntryItem(const TextStyle& style, double height, QString placeholder);
 
     void setText(const QString& text) { setPlainText(text); }
+    // Shown in the placeholder colour while the entry is empty.
+    const QString& placeholder() const { return placeholder_; }
     // Focus with the cursor after the text, where a tap into a one-line field types.
     void focusAtEnd();
     void setAppearance(const ColorTransform& ct);
@@ -49,7 +51,7 @@ public:
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
-    // The scene's frame plan draws the entry in its place in the stacking order.
+    // The renderer draws the entry in its place in the stacking order.
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
     // Draws it through the painter's transform and opacity: live while it has focus.
     void compose(QPainter* painter);

@@ -14,7 +14,6 @@
 #include "platform/qt/scene/scene_impl.h"
 #include "platform/qt/scene/root_item.h"
 #include "platform/qt/scene/scene_loader.h"
-#include "platform/qt/render/scene_access.h"
 
 namespace lumesca {
 
@@ -142,22 +141,6 @@ void Scene::release(double x, double y) {
 
 void Scene::clearFocus() {
     if (QGraphicsItem* focused = d_->graphics.focusItem()) focused->clearFocus();
-}
-
-bool Scene::renderToFile(const std::string& pngFile, double scale) const {
-    if (!(scale > 0)) return false;
-    finishLoading();
-    // Opaque (on white): written as it is, where premultiplied pixels would first be
-    // converted into a second frame's worth of memory.
-    QImage image(QSize(qRound(width * scale), qRound(height * scale)), QImage::Format_RGB32);
-    if (image.isNull()) return false;
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-        drawScene(*this, painter, QRectF(image.rect()));
-    }
-    return image.save(QString::fromStdString(pngFile), "PNG");
 }
 
 }  // namespace lumesca

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/render/frame_plan.h"
 #include "platform/qt/scene/scene_loader.h"
 #include "platform/qt/scene/scene_model.h"
+#include "platform/qt/scene/scene_rendering.h"
 #include "platform/scene.h"
 #include "platform/tween_engine.h"
 
@@ -26,23 +26,18 @@ struct SceneImpl {
     // from, and the containers whose content is still unread.
     std::unique_ptr<SceneFileSteps> steps;
     std::vector<std::pair<Element*, std::function<ContainerContent()>>> unread;
+    // What the renderer keeps for the frames, once it has drawn one.
+    std::unique_ptr<SceneRendering> rendering;
     std::unique_ptr<QGraphicsItem> base;  // under the root's item
     // Declared last, so the tree goes before the engine and the items' scene.
     std::unique_ptr<Element> root;
     Element* pressed = nullptr;
-    // The containers drawn from one picture of their subtree.
-    std::vector<const Element*> flattened;
-    // What moved in the last frame planned: a group that starts moving after that is at the
-    // start of a motion of its own.
-    std::unordered_set<const Element*> moved;
-    FramePlan plan;
 
     // An element going away must not receive the release of an earlier press.
     void forget(const Element& e) {
         if (pressed == &e) pressed = nullptr;
         if (keyboardFocus == &e) keyboardFocus = nullptr;
-        std::erase(flattened, &e);
-        moved.erase(&e);
+        if (rendering) rendering->forget(e);
     }
     // The element the keyboard has reached, and whether its ring shows (only after a key:
     // a tap or a click never shows one).

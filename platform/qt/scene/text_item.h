@@ -3,7 +3,7 @@
 #include <QTextLayout>
 #include <future>
 
-#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/scene_model.h"
 
 namespace lumesca {

@@ -1,0 +1,63 @@
+#pragma once
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/element.h"
+#include "platform/qt/scene/scene_rendering.h"
+
+namespace lumesca {
+
+struct Animated;
+struct ElementImpl;
+
+// Draws the element tree through a painter's device transform, leaf by leaf from the
+// pixels each keeps, at whole device pixels, in stacking order, each at the product of the
+// opacities down to it; what opaque leaves and pictures above cover is left out. A
+// container at full opacity that the tweens move, with nothing inside it animated or typed
+// into, is drawn from a kept picture of its subtree, made again only when what the subtree
+// draws changes: a slide costs a blit a frame per screen, not one per part. A group come
+// to rest keeps its picture until the next transition starts.
+class TreePainter final : public SceneRendering {
+public:
+    void paint(const Element& root, QPainter& painter);
+    // Renders what the frames through `sceneToDevice` of the motions now starting draw, so
+    // that they only blit; art and texts drawn since the last start that these frames do not
+    // draw let go of their pixels, and SVG documents no art left holding pixels draws from
+    // of their parse.
+    void prepare(const Element& root, const QTransform& sceneToDevice);
+    // An element going away.
+    void forget(const Element& e) override {
+        pictures_.erase(&e.impl());
+        held_.erase(&e.impl());
+    }
+
+private:
+    struct Picture {
+        std::uint64_t revision = 0;
+        double scale = 0;
+        QPoint offset;  // of its top left from the container's origin, in device pixels
+        QImage pixels;
+    };
+    struct Walk;
+    struct Draw;
+    void collect(const Walk& walk, const ElementImpl& d, const QTransform& toParent, double opacity, std::vector<Draw>& draws);
+    void collectChildren(const Walk& walk, const ElementImpl& d, const QTransform& toDevice, double opacity,
+                         std::vector<Draw>& draws);
+    void drawAll(const Walk& walk, const std::vector<Draw>& draws);
+    void draw(const Walk& walk, const Draw& item);
+    const Picture* pictureOf(const Walk& walk, const ElementImpl& d, const QTransform& toDevice);
+    QImage compose(const Walk& walk, const ElementImpl& d, const QTransform& toPicture, const QRect& within);
+    void prepareElement(const Walk& walk, const ElementImpl& d, const QTransform& toParent, double opacity);
+    void releaseUnheld(const std::unordered_set<const ElementImpl*>& before);
+
+    std::unordered_map<const ElementImpl*, Picture> pictures_;
+    std::unordered_map<const ElementImpl*, bool> used_;  // pictures drawn in the last frame
+    // Leaves drawn or readied since the last transition's start: the others hold no pixels.
+    std::unordered_set<const ElementImpl*> held_;
+};
+
+}  // namespace lumesca
