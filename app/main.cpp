@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "platform/qt/frame_clock.h"
 #include "platform/qt/gallery.h"
 #include "platform/qt/network_services.h"
+#include "platform/qt/photo/qt_photos.h"
+#include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_lifecycle.h"
 #include "platform/qt/qt_store.h"
@@ -29,7 +32,7 @@ constexpr int kUsageError = 2;
 constexpr const char* kSceneFile = ":/scene/scene.json";
 
 struct Options {
-    QString script, tour, gallery;
+    QString script, tour, gallery, tourPhoto;
     double scale = 1;
     bool exitAfterFirstFrame = false;
     SettingsSource settings;
@@ -38,7 +41,8 @@ struct Options {
 
 const std::pair<const char*, const char*> kSettingOptions[] = {
     {"share-host", "share_host"}, {"analytics-url", "analytics_url"}, {"analytics-property", "analytics_property"},
-    {"arch", "arch"},             {"data-dir", "data_dir"},           {"config", "config"}};
+    {"arch", "arch"},             {"data-dir", "data_dir"},           {"face-model", "face_model"},
+    {"config", "config"}};
 
 std::optional<Options> parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -47,6 +51,7 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     parser.addOption({"script", "Play a headless script.", "FILE"});
     parser.addOption({"tour", "Walk through every screen headless, one screenshot each.", "DIR"});
     parser.addOption({"gallery", "Render every screen of the scene on its own, as drawn.", "DIR"});
+    parser.addOption({"tour-photo", "The tour shows the palette on this photo (empty: none).", "FILE"});
     parser.addOption({"exit-after-first-frame",
                       "Window mode: quit once the window has drawn its first frame, writing when to standard "
                       "output (for start-up measurements)."});
@@ -63,6 +68,8 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     o.script = parser.value("script");
     o.tour = parser.value("tour");
     o.gallery = parser.value("gallery");
+    o.tourPhoto = parser.isSet("tour-photo") ? parser.value("tour-photo")
+                  : QFileInfo::exists(kTourPortrait) ? QString(kTourPortrait) : QString();
     o.exitAfterFirstFrame = parser.isSet("exit-after-first-frame");
     bool ok = false;
     o.scale = parser.value("scale").toDouble(&ok);
@@ -91,7 +98,9 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     QtBrowser browser;
     QtLifecycle lifecycle(s.settings.architecture);
     WindowInput input;
-    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings};
+    QtPhotos photos(s.settings.faceModel);
+    QtClock wallClock;
+    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings, photos, wallClock};
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
@@ -148,7 +157,7 @@ int runHeadless(const Options& o, Session& s) {
     }
     if (!o.tour.isEmpty()) {
         QDir().mkpath(o.tour);
-        return runScript(s, tourScript(o.tour.toStdString()), "tour", o.scale);
+        return runScript(s, tourScript(o.tour.toStdString(), o.tourPhoto.toStdString()), "tour", o.scale);
     }
     const auto script = readFile(o.script);
     if (!script) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/field_value.h"
@@ -135,6 +136,20 @@ public:
     // Set when the last store write failed, so the confirmation does not claim success.
     bool profileSaveFailed = false;
 
+    // ---- a profile suggested from a photo (profile/) --------------------------------
+    struct Suggestion {
+        std::string skin, eyes, hair;  // the wizard's own option names
+    };
+    void suggestFromPhotoPressed();
+    void suggestionPhotoChosen(const std::string& file);
+    void suggestionPhotoRead(const PhotoFace& face);
+    void refreshSuggestButton();
+    // The suggested value of a step, if a photo suggested one.
+    std::optional<std::string> suggestedValue(std::string_view mode) const;
+
+    std::optional<Suggestion> suggestion;
+    bool suggestionWorking = false;
+
     Element* setupMc = nullptr;
     Element* skinSetupScreen = nullptr;
     Element* eyesSetupScreen = nullptr;
@@ -247,6 +262,37 @@ public:
     std::string eyeColor;
     std::string hairColor;
     Element* faceChart = nullptr;
+
+    // ---- the palette on the user's photo (looks/) -----------------------------------
+    void tryOnPressed();
+    void showTryOn();
+    void showTryOnComplete();
+    void hideTryOn();
+    void hideTryOnComplete();
+    void tryOnBack();
+    void tryOnNewPhoto();
+    void tryOnPhotoChosen(const std::string& file);
+    void tryOnPhotoRead(const PhotoFace& face);
+    void tryOnSave();
+    // Saves the made-up photo to `file`; a message when it cannot.
+    std::optional<std::string> tryOnSaveTo(const std::string& file);
+    void tryOnToggle(int slot);
+    void tryOnPointer(double sceneX);
+    void refreshTryOn();
+    void refreshTryOnButton();
+    void pulseTryOnWorking();
+    // Once no screen shows the photo: the model goes a while later.
+    void photoScreensLeft();
+    Makeup tryOnMakeup() const;
+
+    // The open photo as the dump reports it, and which products are painted on.
+    PhotoFace tryOn;
+    std::array<bool, kMakeupSlots> tryOnShown{true, true, true, true, true, true, true, true, true};
+    double tryOnDivider = 0.5;  // of the photo's width: before on the left, after on the right
+    std::string tryOnSaved;     // the last picture saved, empty before
+    Element* tryOnMC = nullptr;
+    Element* tryOnButton = nullptr;
+    Element* tryOnPicture = nullptr;
 
     // ---- look tips (looks/) ---------------------------------------------------------
     void lookTipsPressed();

@@ -70,6 +70,8 @@ void makeupApp_proto::showFaceChart() {
     hairColor = colorForCode(profileSettings->text("hid"), kHairColors);
     looks::tintTo(tweens(), bind("faceChartMC/hairColor"), hairColor, 0);
 
+    refreshTryOnButton();
+
     tweens().tweenX(*makeupColors, -xMoveAmount, kSlideSeconds);
     tweens().tweenX(*faceChart, 0, kSlideSeconds, 0, [this] { showFaceChartComplete(); });
 }

@@ -13,7 +13,7 @@ namespace lumesca {
 class Scene;
 struct ElementImpl;
 
-enum class ElementKind { Container, Art, Text, Entry };
+enum class ElementKind { Container, Art, Text, Entry, Picture };
 enum class Blend { Normal, Multiply };
 
 struct Rect {
@@ -90,6 +90,12 @@ public:
 
     // Keyboard focus for entries.
     void focus();
+
+    // Where a press and the drag after it go, in scene units, for an element that follows
+    // the pointer (a divider): called at the press and at every move while pressed.
+    void onPointer(std::function<void(double x, double y)> handler);
+    bool followsPointer() const;
+    void deliverPointer(double x, double y);
 
     // TweenTarget
     double tweenX() const override { return x(); }

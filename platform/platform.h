@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/analytics.h"
 #include "platform/browser.h"
+#include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/input.h"
 #include "platform/lifecycle.h"
+#include "platform/photo.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
 #include "platform/store.h"
@@ -20,6 +22,8 @@ struct Platform {
     Input& input;
     Analytics& analytics;
     const Settings& settings;
+    Photos& photos;
+    Clock& clock;
 };
 
 }  // namespace lumesca

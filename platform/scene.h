@@ -59,8 +59,10 @@ public:
 
     // The topmost shown element that takes taps at a scene point, or nullptr.
     Element* hitTest(double x, double y) const;
-    // A press and release at one point: delivered when both hit the same element.
+    // A press and release at one point: delivered when both hit the same element. An
+    // element that follows the pointer gets the press and every move until the release.
     void press(double x, double y);
+    void move(double x, double y);
     void release(double x, double y);
     // Focus leaves every text entry.
     void clearFocus();

@@ -17,6 +17,7 @@ const KeyBinding kBindings[] = {
     {"analytics_property", &Settings::analyticsProperty},
     {"arch", &Settings::architecture},
     {"data_dir", &Settings::dataDir},
+    {"face_model", &Settings::faceModel},
 };
 
 bool isKnownKey(const std::string& key) {

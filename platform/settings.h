@@ -14,6 +14,8 @@ struct Settings {
     std::string analyticsProperty = "1";             // --analytics-property, LUMESCA_ANALYTICS_PROPERTY, analytics_property
     std::string architecture;                        // --arch, LUMESCA_ARCH, arch (empty: the real processor)
     std::string dataDir;                             // --data-dir, LUMESCA_DATA_DIR, data_dir (empty: platform default)
+    std::string faceModel =                          // --face-model, LUMESCA_FACE_MODEL, face_model
+        "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 };
 
 // One settings source: key (as in the config file) to value.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/makeup_app_proto.h"
+#include "platform/colour_science.h"
 
 namespace lumesca::profile {
 
@@ -17,7 +18,13 @@ struct SetupStep {
     bool hidesScreenOnCommit;      // the hair screen stays under the confirmation
     const char* stageAfterCommit;  // nullptr: unchanged
     void (makeupApp_proto::*afterCommit)();
+    // What a photo's colour is matched to, for each value in carousel order.
+    std::span<const NamedColour> colours;
+    Lab FaceColours::*measured;
 };
+
+// The wizard's steps in order.
+std::span<const SetupStep> setupSteps();
 
 // nullptr when `mode` names no step.
 const SetupStep* setupStepNamed(std::string_view mode);

@@ -130,7 +130,9 @@ TEST(Launch, AMissingElementStopsStartUpNamingIt) {
     test::FakeInput input;
     RecordingAnalytics analytics;
     Settings settings;
-    Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings};
+    QtPhotos photos(settings.faceModel);
+    ManualClock clock;
+    Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, photos, clock};
     makeupApp_proto app(platform);
     try {
         app.initApp(scene->root());

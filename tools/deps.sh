@@ -4,6 +4,7 @@ LUMESCA_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcurl4-openssl-dev
+  libdlib-dev libdlib-data python3-skimage
   fonts-lato python3 python3-aiosmtpd
   xvfb xauth xdotool x11-apps imagemagick strace
   desktop-file-utils appstream dpkg-dev file

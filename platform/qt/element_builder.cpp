@@ -4,6 +4,7 @@
 #include "platform/qt/container_item.h"
 #include "platform/qt/element_impl.h"
 #include "platform/qt/entry_item.h"
+#include "platform/qt/picture_item.h"
 #include "platform/qt/scene_impl.h"
 #include "platform/qt/scene_loader.h"
 #include "platform/qt/text_item.h"
@@ -32,6 +33,13 @@ void makeItem(ElementImpl& d, const ElementModel& model) {
         d.textItem = text.get();
         d.pixels = text.get();
         d.item = std::move(text);
+        break;
+    }
+    case ElementKind::Picture: {
+        auto picture = std::make_unique<PictureItem>(QSizeF(model.width, model.height));
+        d.picture = picture.get();
+        d.pixels = picture.get();
+        d.item = std::move(picture);
         break;
     }
     case ElementKind::Entry: {

@@ -18,6 +18,7 @@ class ContainerItem;
 class PixelItem;
 class TextItem;
 class EntryItem;
+class PictureItem;
 
 // An element's state and its Graphics View item. The element tree owns the children;
 // Qt's own parent links between the items only place and stack them.
@@ -36,6 +37,7 @@ struct ElementImpl {
     ArtItem* art = nullptr;
     TextItem* textItem = nullptr;
     EntryItem* entry = nullptr;
+    PictureItem* picture = nullptr;
 
     std::string text;
     bool visible = true;
@@ -46,6 +48,7 @@ struct ElementImpl {
     FrameModel frames;
     int currentFrame = 1;
     std::vector<std::pair<std::string, TapHandler>> tapHandlers;
+    std::function<void(double, double)> pointerHandler;
 
     // A new element around `d`, whose item and kind are already set.
     static std::unique_ptr<Element> make(std::unique_ptr<ElementImpl> d);

@@ -122,6 +122,11 @@ Element* Scene::hitTest(double x, double y) const { return topmostAt(root(), QPo
 void Scene::press(double x, double y) {
     d_->pressed = hitTest(x, y);
     if (d_->pressed != nullptr && d_->pressed->kind() == ElementKind::Entry) d_->pressed->focus();
+    if (d_->pressed != nullptr) d_->pressed->deliverPointer(x, y);
+}
+
+void Scene::move(double x, double y) {
+    if (d_->pressed != nullptr) d_->pressed->deliverPointer(x, y);
 }
 
 void Scene::release(double x, double y) {

@@ -86,6 +86,13 @@ void PhoneWindow::mousePressEvent(QMouseEvent* event) {
     QGraphicsView::mousePressEvent(event);
 }
 
+// Only while a button is held: the view does not track a hovering pointer.
+void PhoneWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = mapToScene(event->position().toPoint());
+    scene_.move(at.x(), at.y());
+    QGraphicsView::mouseMoveEvent(event);
+}
+
 void PhoneWindow::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF at = mapToScene(event->position().toPoint());
     QGraphicsView::mouseReleaseEvent(event);

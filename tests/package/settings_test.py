@@ -7,7 +7,8 @@ Each case sets one setting through one source (command-line option, environment
 variable, the default config file, or a config file named by --config or LUMESCA_CONFIG),
 runs the app headless and checks the effect where it shows: the share host receives the
 share post, the collector receives the page view under the property, ARM makes the
-device's Back key work, the data directory's stored profile is read."""
+device's Back key work, the data directory's stored profile is read, a missing face model
+is reported on the photo button."""
 
 import json
 import platform
@@ -128,6 +129,19 @@ class DataDir(Probe):
         assert not fields["firstRun"] and fields["profileType"] == 12, "the stored profile was not read"
 
 
+class FaceModel(Probe):
+    """A model file that is not there: the wizard's photo button says the model is missing."""
+    uses_default_data_dir = False
+
+    def __enter__(self):
+        self.value = str(self.case_dir / "no-such-model.dat")
+        return self
+
+    def check(self, dump):
+        label = dump["elements"]["app/setupScreens/beginSetupMC/suggestButton/label"]["text"]
+        assert "not installed" in label, f"the photo button reads {label!r}"
+
+
 # Setting (config file key): its command-line option, its environment variable, its probe.
 SETTINGS = {
     "share_host": ("--share-host", "LUMESCA_SHARE_HOST", ShareHost),
@@ -135,6 +149,7 @@ SETTINGS = {
     "analytics_property": ("--analytics-property", "LUMESCA_ANALYTICS_PROPERTY", AnalyticsProperty),
     "arch": ("--arch", "LUMESCA_ARCH", Arch),
     "data_dir": ("--data-dir", "LUMESCA_DATA_DIR", DataDir),
+    "face_model": ("--face-model", "LUMESCA_FACE_MODEL", FaceModel),
 }
 SOURCES = ["option", "environment", "default config file"]
 CASES = [(key, source) for key in SETTINGS for source in SOURCES] + [

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include "platform/qt/qt_store.h"
@@ -44,8 +46,12 @@ void AppFixture::build() {
     lifecycle_ = std::make_unique<FakeLifecycle>(options_.architecture);
     input_ = std::make_unique<FakeInput>();
     analytics_ = std::make_unique<RecordingAnalytics>(options_.analyticsForward);
+    photos_ = std::make_unique<QtPhotos>(settings_.faceModel,
+                                         [this](QtPhotos::Chosen chosen) { picker_.ask(std::move(chosen)); });
+    clock_ = std::make_unique<ManualClock>();
     HttpClient& http = options_.http ? *options_.http : *http_;
-    platform_.reset(new Platform{*scene_, stores, http, *browser_, *lifecycle_, *input_, *analytics_, settings_});
+    platform_.reset(new Platform{*scene_, stores, http, *browser_, *lifecycle_, *input_, *analytics_, settings_,
+                                 *photos_, *clock_});
     app_ = std::make_unique<makeupApp_proto>(*platform_);
 }
 
@@ -53,14 +59,29 @@ void AppFixture::build() {
 void AppFixture::tearDown() {
     app_.reset();
     platform_.reset();
+    photos_.reset();
     scene_.reset();
 }
 
 void AppFixture::start() { app_->initApp(scene_->root()); }
 
 void AppFixture::advance(double seconds) {
-    for (double left = seconds; left > 1e-12; left -= kFrameSeconds)
+    for (double left = seconds; left > 1e-12; left -= kFrameSeconds) {
         scene_->tweens().advance(std::min(kFrameSeconds, left));
+        clock_->advanceTo(clock_->now() + std::min(kFrameSeconds, left));
+    }
+}
+
+bool AppFixture::choosePhoto(const std::string& file) {
+    if (!picker_.choose(file)) return false;
+    settlePhotos();
+    return true;
+}
+
+void AppFixture::settlePhotos() {
+    QElapsedTimer waited;
+    waited.start();
+    while (photos_->busy() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void AppFixture::tap(const std::string& path) {
