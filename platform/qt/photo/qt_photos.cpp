@@ -115,7 +115,10 @@ QImage QtPhotos::paintShown(QSize size) {
 
 QImage QtPhotos::madeUp(const Makeup& makeup) const {
     if (face_.landmarks.empty() || photo_.full.isNull()) return {};
-    QImage pixels = photo_.full.copy();
+    // Copied through a bare view of its pixels: the photo's own texts (its comments and
+    // descriptions) stay behind.
+    const QImage& full = photo_.full;
+    QImage pixels = QImage(full.constBits(), full.width(), full.height(), full.bytesPerLine(), full.format()).copy();
     photo::paintMakeup(pixels, photo::FaceRegions(face_.landmarks, QTransform(), pixels.rect()), makeup);
     return pixels;
 }
