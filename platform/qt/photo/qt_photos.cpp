@@ -73,7 +73,9 @@ void QtPhotos::open(const std::string& file, std::function<void(const PhotoFace&
             if (generation != generation_->load()) return;
             face_ = std::move(result.face);
             photo_ = std::move(result.photo);
-            done(face_);
+            // A copy: the callee may close the photo, and face_ with it.
+            const PhotoFace delivered = face_;
+            done(delivered);
         });
 }
 
