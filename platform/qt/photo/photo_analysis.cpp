@@ -1,5 +1,6 @@
 #include "platform/qt/photo/photo_analysis.h"
 
+#include <QtConcurrent/QtConcurrent>
 #include <stdexcept>
 
 namespace lumesca::photo {
@@ -23,23 +24,28 @@ Analysis analysePhoto(const QString& file, const std::string& modelFile, std::sh
                       const std::atomic<std::uint64_t>& current, std::uint64_t generation) {
     Analysis result;
     const auto stale = [&] { return current.load() != generation; };
-    auto photo = readPhoto(file);
-    if (!photo) {
+    // The whole photo is read on another thread while the face is looked for on a smaller
+    // reading of it: together they take little longer than the reading alone.
+    QFuture<std::optional<ReadPhoto>> whole = QtConcurrent::run(QThreadPool::globalInstance(), readPhoto, file);
+    const QImage detection = readForDetection(file, kDetectionSide);
+    FoundFaces found;
+    if (!detection.isNull() && !stale()) {
+        try {
+            result.model = model ? model : FaceModel::acquire(modelFile);
+            found = result.model->find(detection);
+        } catch (const std::runtime_error& e) {
+            whole.waitForFinished();
+            result.face = failed(std::string("The face model could not be read: ") + e.what());
+            return result;
+        }
+    }
+    auto photo = whole.result();
+    if (!photo || detection.isNull()) {
         result.face = failed(message::notAPhoto);
         return result;
     }
     if (stale()) return result;
-    try {
-        result.model = model ? model : FaceModel::acquire(modelFile);
-    } catch (const std::runtime_error& e) {
-        result.face = failed(std::string("The face model could not be read: ") + e.what());
-        return result;
-    }
-    if (stale()) return result;
-
-    const QImage detection = scaledWithin(photo->full, kDetectionSide);
     const double toPhoto = static_cast<double>(photo->full.width()) / detection.width();
-    const FoundFaces found = result.model->find(detection.convertToFormat(QImage::Format_Grayscale8));
     result.face.width = photo->full.width();
     result.face.height = photo->full.height();
     result.face.faces = static_cast<int>(found.faces.size());

@@ -26,6 +26,18 @@ QImage scaledWithin(const QImage& image, int side) {
     return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage readForDetection(const QString& file, int side) {
+    QImageReader::setAllocationLimit(kMaxAllocationMb);
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && std::max(stored.width(), stored.height()) > side)
+        reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatio));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return {};
+    return scaledWithin(image, side).convertToFormat(QImage::Format_Grayscale8);
+}
+
 std::optional<ReadPhoto> readPhoto(const QString& file) {
     QImageReader::setAllocationLimit(kMaxAllocationMb);
     QImageReader reader(file);

@@ -18,6 +18,9 @@ constexpr int kDetectionSide = 1000;
 
 // Reads `file`; none when it is not an image Qt can decode, or it is damaged.
 std::optional<ReadPhoto> readPhoto(const QString& file);
+// Reads `file` upright at most `side` on its long side, in greyscale for the face detector:
+// a JPEG decodes straight to the smaller size, several times faster than whole.
+QImage readForDetection(const QString& file, int side);
 // `image` scaled down to at most `side` on its long side (never up).
 QImage scaledWithin(const QImage& image, int side);
 
