@@ -102,9 +102,8 @@ void tryOn(TourWriter& t, const std::string& photo) {
     } else {
         t.step("photo " + photo);
         t.shot("try-on");
-        t.tap("app/tryOnMC/photo", 0.1);
-        t.tap("app/tryOnMC/lipstickChip", 0.1);
-        t.shot("try-on-lipstick-off");
+        t.step("tapat 40 300");  // the divider to the left: the whole face made up
+        t.shot("try-on-after");
     }
     t.back();
 }
