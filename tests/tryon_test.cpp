@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -301,6 +303,20 @@ TEST_F(TryOnTest, ANewPhotoCancelsAnOlderOne) {
     f.settlePhotos();
     EXPECT_EQ(app().tryOn.state, PhotoState::Error);
     EXPECT_EQ(app().tryOn.width, QImage(kNoFacePhoto).width());
+}
+
+// Whatever order the answers come in, only the newest photo's is delivered.
+TEST_F(TryOnTest, OnlyTheNewestPhotosAnswerIsDelivered) {
+    const std::string big = dir.file("big.jpg");
+    write(portrait().scaled(3000, 3000), big, "jpeg", 90);
+    QtPhotos photos(Settings().faceModel);
+    std::vector<std::string> answered;
+    for (const std::string& file : {big, std::string(kPortrait), std::string(kNoFacePhoto)})
+        photos.open(file, [&answered, file](const PhotoFace&) { answered.push_back(file); });
+    QElapsedTimer waited;
+    waited.start();
+    while (photos.busy() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(answered, std::vector<std::string>{kNoFacePhoto});
 }
 
 TEST_F(TryOnTest, ThePhotoGoesWithItsScreenAndTheModelAMinuteLater) {

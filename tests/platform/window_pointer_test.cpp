@@ -41,6 +41,9 @@ TEST(WindowPointer, DragsReachTheElementOnlyWhileTheButtonIsDown) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWidget* viewport = window.viewport();
+    // As over the app's scene, whose text entries take hover events: moves without a
+    // button reach the view.
+    viewport->setMouseTracking(true);
     const auto scenePoint = [&](int x) { return window.mapFromScene(QPointF(x, 400)); };
 
     send(viewport, QEvent::MouseButtonPress, scenePoint(100), Qt::LeftButton);
