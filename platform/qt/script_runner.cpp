@@ -111,6 +111,17 @@ QJsonObject tryOnJson(const ScriptHooks::TryOn& t) {
                        {"shown", shown}};
 }
 
+// Serves the event loop while `busy` says so, up to `limitMs` of real time.
+void waitWhile(const std::function<bool()>& busy, int limitMs) {
+    if (!busy) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (busy() && waited.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+}
+
 bool isInside(const Element* hit, const Element& target) {
     for (const Element* e = hit; e != nullptr; e = e->parent()) {
         if (e == &target) return true;
@@ -268,26 +279,10 @@ void ScriptRunner::afterFrame() {
 
 // Requests run in real time while the script runs in virtual time: give them a chance
 // to finish before the run ends, so a share really reaches its server.
-void ScriptRunner::settleNetwork() {
-    if (!hooks_.networkBusy) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (hooks_.networkBusy() && waited.elapsed() < kNetworkSettleMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+void ScriptRunner::settleNetwork() { waitWhile(hooks_.networkBusy, kNetworkSettleMs); }
 
 // Photos are read on other threads in real time: the script goes on once they are done.
-void ScriptRunner::settlePhotos() {
-    if (!hooks_.photoBusy) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (hooks_.photoBusy() && waited.elapsed() < kPhotoSettleMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-}
+void ScriptRunner::settlePhotos() { waitWhile(hooks_.photoBusy, kPhotoSettleMs); }
 
 std::string ScriptRunner::screenshot(const std::string& file) {
     if (file.empty()) return "screenshot needs a file name";

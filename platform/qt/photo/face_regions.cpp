@@ -125,43 +125,30 @@ Shape faceVeil(const Face& f) {
     return {closedPolygon(outline), spare, f.width() * 0.03};
 }
 
-Shape lids(const Face& f) {
+// An eye product's shape on both eyes, in eye widths: a band from `low` to `high` of the
+// way up from the lashes to the brow, or, with a `line` width, a line at `low`.
+struct EyeShape {
+    double low, high, line;
+    bool sparesEye;  // leaves the eye's opening out
+    double feather;
+};
+
+Shape aroundEyes(const Face& f, const EyeShape& shape) {
     Shape s;
     for (const Eye& e : kEyes) {
-        s.fill.addPath(band(f.towardsBrow(e, 0), f.towardsBrow(e, 0.42)));
-        s.spare.addPath(closedPolygon(f.polygon(e.first, e.first + 5)));
-        s.feather = f.eyeWidth(e) * 0.08;
+        const double width = f.eyeWidth(e);
+        s.fill.addPath(shape.line > 0 ? stroked(openLine(f.towardsBrow(e, shape.low)), width * shape.line)
+                                      : band(f.towardsBrow(e, shape.low), f.towardsBrow(e, shape.high)));
+        if (shape.sparesEye) s.spare.addPath(closedPolygon(f.polygon(e.first, e.first + 5)));
+        s.feather = width * shape.feather;
     }
     return s;
 }
 
-Shape crease(const Face& f) {
-    Shape s;
-    for (const Eye& e : kEyes) {
-        s.fill.addPath(band(f.towardsBrow(e, 0.3), f.towardsBrow(e, 0.6)));
-        s.feather = f.eyeWidth(e) * 0.12;
-    }
-    return s;
-}
-
-Shape lashLine(const Face& f) {
-    Shape s;
-    for (const Eye& e : kEyes) {
-        s.fill.addPath(stroked(openLine(f.towardsBrow(e, 0)), f.eyeWidth(e) * 0.06));
-        s.spare.addPath(closedPolygon(f.polygon(e.first, e.first + 5)));
-        s.feather = f.eyeWidth(e) * 0.02;
-    }
-    return s;
-}
-
-Shape lashes(const Face& f) {
-    Shape s;
-    for (const Eye& e : kEyes) {
-        s.fill.addPath(stroked(openLine(f.towardsBrow(e, 0.05)), f.eyeWidth(e) * 0.1));
-        s.feather = f.eyeWidth(e) * 0.03;
-    }
-    return s;
-}
+Shape lids(const Face& f) { return aroundEyes(f, {0, 0.42, 0, true, 0.08}); }
+Shape crease(const Face& f) { return aroundEyes(f, {0.3, 0.6, 0, false, 0.12}); }
+Shape lashLine(const Face& f) { return aroundEyes(f, {0, 0, 0.06, true, 0.02}); }
+Shape lashes(const Face& f) { return aroundEyes(f, {0.05, 0, 0.1, false, 0.03}); }
 
 Shape cheeks(const Face& f) {
     Shape s;
