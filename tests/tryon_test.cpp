@@ -297,7 +297,7 @@ TEST_F(TryOnTest, ANewPhotoCancelsAnOlderOne) {
     openTryOn();
     ASSERT_TRUE(f.choosePhoto(kPortrait));
     f.tap(kNewPhoto);
-    ASSERT_TRUE(f.choosePhoto(big) || true);  // chosen; not waited for below
+    ASSERT_TRUE(f.choosePhoto(big, false));
     f.tap(kNewPhoto);
     ASSERT_TRUE(f.choosePhoto(kNoFacePhoto));
     f.settlePhotos();
@@ -317,6 +317,20 @@ TEST_F(TryOnTest, OnlyTheNewestPhotosAnswerIsDelivered) {
     waited.start();
     while (photos.busy() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(answered, std::vector<std::string>{kNoFacePhoto});
+}
+
+// Back while the photo is being read: its answer is dropped and nothing shows it later.
+TEST_F(TryOnTest, BackWhileWorkingDropsThePhoto) {
+    openTryOn();
+    ASSERT_TRUE(f.choosePhoto(kPortrait, false));
+    EXPECT_EQ(app().tryOn.state, PhotoState::Working);
+    EXPECT_TRUE(f.element("app/tryOnMC/working").visible());
+    f.tap(kBack);
+    f.settlePhotos();
+    f.advance(1);
+    EXPECT_EQ(app().tryOn.state, PhotoState::None);
+    EXPECT_FALSE(f.photos().colours());
+    EXPECT_FALSE(f.element("app/tryOnMC").visible());
 }
 
 TEST_F(TryOnTest, ThePhotoGoesWithItsScreenAndTheModelAMinuteLater) {

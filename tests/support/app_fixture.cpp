@@ -72,9 +72,9 @@ void AppFixture::advance(double seconds) {
     }
 }
 
-bool AppFixture::choosePhoto(const std::string& file) {
+bool AppFixture::choosePhoto(const std::string& file, bool wait) {
     if (!picker_.choose(file)) return false;
-    settlePhotos();
+    if (wait) settlePhotos();
     return true;
 }
 

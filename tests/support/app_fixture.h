@@ -38,9 +38,9 @@ struct AppFixture {
     void start();
     // Moves the virtual clock on in frame-sized steps; the wall clock follows it.
     void advance(double seconds);
-    // Chooses `file` where the app asks for a photo (false: nothing asks) and waits until
-    // it has been read and looked at.
-    bool choosePhoto(const std::string& file);
+    // Chooses `file` where the app asks for a photo (false: nothing asks) and, unless told
+    // not to, waits until it has been read and looked at.
+    bool choosePhoto(const std::string& file, bool wait = true);
     // Waits (in real time) until no photo is being read.
     void settlePhotos();
     // Presses and releases at the centre of the element (a path from the root, as
