@@ -9,7 +9,7 @@
 #include "bench/frame_floor.h"
 #include "bench/timing.h"
 #include "looks/slots.h"
-#include "platform/qt/scene_access.h"
+#include "platform/qt/render/scene_access.h"
 #include "platform/scene.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <cstring>
 
-#include "platform/qt/first_frame.h"
+#include "platform/qt/shell/first_frame.h"
 
 namespace {
 

@@ -18,17 +18,17 @@
 
 #include "app/makeup_app_proto.h"
 #include "bench/timing.h"
-#include "platform/qt/first_frame.h"
-#include "platform/qt/frame_clock.h"
-#include "platform/qt/network/qt_analytics.h"
-#include "platform/qt/qt_browser.h"
-#include "platform/qt/network/qt_http.h"
-#include "platform/qt/qt_lifecycle.h"
-#include "platform/qt/qt_store.h"
+#include "platform/qt/shell/first_frame.h"
+#include "platform/qt/shell/frame_clock.h"
+#include "platform/qt/services/network/qt_analytics.h"
+#include "platform/qt/services/qt_browser.h"
+#include "platform/qt/services/network/qt_http.h"
+#include "platform/qt/services/qt_lifecycle.h"
+#include "platform/qt/services/qt_store.h"
 #include "platform/qt/photo/qt_photos.h"
-#include "platform/qt/qt_clock.h"
-#include "platform/qt/settings_loader.h"
-#include "platform/qt/window.h"
+#include "platform/qt/services/qt_clock.h"
+#include "platform/qt/services/settings_loader.h"
+#include "platform/qt/shell/window.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <limits>
 #include <sstream>
 
-#include "app/headless.h"
+#include "platform/qt/shell/headless.h"
 #include "app/tour.h"
 #include "bench/frame_floor.h"
 #include "bench/timing.h"
-#include "platform/qt/qt_store.h"
-#include "platform/qt/scene_access.h"
+#include "platform/qt/services/qt_store.h"
+#include "platform/qt/render/scene_access.h"
 #include "platform/scripted_services.h"
 
 namespace {

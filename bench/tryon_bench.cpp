@@ -17,11 +17,11 @@
 #include "app/tour.h"
 #include "bench/frame_floor.h"
 #include "bench/timing.h"
-#include "platform/qt/network/qt_analytics.h"
-#include "platform/qt/network/qt_http.h"
+#include "platform/qt/services/network/qt_analytics.h"
+#include "platform/qt/services/network/qt_http.h"
 #include "platform/qt/photo/qt_photos.h"
-#include "platform/qt/qt_store.h"
-#include "platform/qt/scene_access.h"
+#include "platform/qt/services/qt_store.h"
+#include "platform/qt/render/scene_access.h"
 #include "platform/scripted_services.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/qt/scene_access.h"
+#include "platform/qt/render/scene_access.h"
 #include "platform/scene.h"
 
 namespace {

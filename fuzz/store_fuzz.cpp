@@ -18,7 +18,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/qt/qt_store.h"
+#include "platform/qt/services/qt_store.h"
 
 namespace {
 

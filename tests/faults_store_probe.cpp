@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/qt/qt_store.h"
+#include "platform/qt/services/qt_store.h"
 #include "profile/profile_store.h"
 
 namespace {

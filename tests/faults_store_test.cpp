@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_store.h"
+#include "platform/qt/services/qt_store.h"
 #include "profile/profile_store.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/doubles.h"

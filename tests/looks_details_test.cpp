@@ -3,8 +3,8 @@
 
 #include <QImage>
 
-#include "platform/qt/art_item.h"
-#include "platform/qt/element_impl.h"
+#include "platform/qt/scene/art_item.h"
+#include "platform/qt/scene/element_impl.h"
 #include "tests/looks_flow.h"
 #include "tests/support/doubles_qt.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/network/qt_http.h"
-#include "platform/qt/script_runner.h"
+#include "platform/qt/services/network/qt_http.h"
+#include "platform/qt/shell/script_runner.h"
 #include "tests/looks_flow.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/doubles_http_server.h"

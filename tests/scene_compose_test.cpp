@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/scene_access.h"
+#include "platform/qt/render/scene_access.h"
 #include "tests/support/app_fixture.h"
 
 namespace lumesca {

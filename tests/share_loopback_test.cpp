@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/qt/network/qt_http.h"
+#include "platform/qt/services/network/qt_http.h"
 #include "tests/looks_flow.h"
 #include "tests/support/doubles_http_server.h"
 #include "tests/support/doubles_qt.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/qt/first_frame.h"
+#include "platform/qt/shell/first_frame.h"
 
 namespace lumesca {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "platform/qt/qt_store.h"
+#include "platform/qt/services/qt_store.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/doubles_qt.h"
 

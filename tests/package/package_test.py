@@ -77,7 +77,7 @@ def metadata(source: Path):
     check(component.findtext("launchable") == desktop.name, "metainfo launchable")
     icon = ET.parse(packaging / f"{APP_ID}.svg").getroot()
     check(icon.get("viewBox") == "0 0 128 128", "the icon is a square scalable drawing")
-    check(f'setDesktopFileName("{APP_ID}")' in (source / "app/main.cpp").read_text(), "the app names its entry")
+    check(f'setDesktopFileName("{APP_ID}")' in (source / "platform/qt/shell/main.cpp").read_text(), "the app names its entry")
 
 
 def build_packages(build: Path, out: Path):

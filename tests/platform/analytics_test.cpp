@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "platform/qt/network/qt_analytics.h"
+#include "platform/qt/services/network/qt_analytics.h"
 #include "tests/support/doubles_http_server.h"
 #include "tests/support/doubles_qt.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/qt/bundled_fonts.h"
+#include "platform/qt/services/bundled_fonts.h"
 #include "tests/support/doubles_qt.h"
 
 namespace lumesca {

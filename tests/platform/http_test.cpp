@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/http.h"
-#include "platform/qt/network/qt_http.h"
+#include "platform/qt/services/network/qt_http.h"
 #include "tests/support/doubles_http_server.h"
 #include "tests/support/doubles_qt.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "platform/qt/mapped_pages.h"
+#include "platform/qt/services/mapped_pages.h"
 
 namespace lumesca {
 namespace {

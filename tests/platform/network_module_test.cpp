@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/qt/network_services.h"
+#include "platform/qt/services/network_services.h"
 #include "tests/support/doubles_http_server.h"
 #include "tests/support/doubles_qt.h"
 

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
-#include "platform/qt/pixel_buffers.h"
+#include "platform/qt/render/pixel_buffers.h"
 #include "tests/support/doubles_qt.h"
 
 namespace lumesca {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "platform/qt/pixel_copy.h"
+#include "platform/qt/render/pixel_copy.h"
 
 namespace lumesca {
 namespace {

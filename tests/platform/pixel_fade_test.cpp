@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/qt/pixel_fade.h"
+#include "platform/qt/render/pixel_fade.h"
 
 namespace lumesca {
 namespace {

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "platform/qt/qt_browser.h"
-#include "platform/qt/qt_lifecycle.h"
+#include "platform/qt/services/qt_browser.h"
+#include "platform/qt/services/qt_lifecycle.h"
 #include "tests/support/doubles_qt.h"
 
 using lumesca::QtBrowser;

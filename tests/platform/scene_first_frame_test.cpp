@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/qt/render_ahead.h"
-#include "platform/qt/scene_access.h"
+#include "platform/qt/render/render_ahead.h"
+#include "platform/qt/render/scene_access.h"
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
 

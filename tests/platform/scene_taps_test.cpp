@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
-#include "platform/qt/scene_access.h"
+#include "platform/qt/render/scene_access.h"
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
 

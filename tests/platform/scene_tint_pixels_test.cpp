@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/qt/element_paint.h"
+#include "platform/qt/render/element_paint.h"
 #include "tests/support/pixels.h"
 
 namespace lumesca {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/qt/settings_loader.h"
+#include "platform/qt/services/settings_loader.h"
 #include "platform/settings.h"
 #include "tests/support/doubles.h"
 #include "tests/support/doubles_qt.h"

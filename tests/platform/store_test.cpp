@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/qt/qt_store.h"
+#include "platform/qt/services/qt_store.h"
 #include "tests/support/doubles.h"
 
 namespace fs = std::filesystem;

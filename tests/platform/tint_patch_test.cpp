@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "platform/qt/tint_patch.h"
+#include "platform/qt/render/tint_patch.h"
 #include "tests/support/pixels.h"
 
 namespace lumesca {

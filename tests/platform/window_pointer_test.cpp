@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/qt/window.h"
+#include "platform/qt/shell/window.h"
 #include "tests/support/doubles.h"
 #include "tests/support/doubles_qt.h"
 

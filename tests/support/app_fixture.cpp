@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
-#include "platform/qt/qt_store.h"
+#include "platform/qt/services/qt_store.h"
 #include "tests/support/doubles_qt.h"
 
 namespace lumesca::test {

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/qt/scene_access.h"
+#include "platform/qt/render/scene_access.h"
 #include "profile/profile_store.h"
 
 namespace lumesca::test {

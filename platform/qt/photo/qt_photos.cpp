@@ -10,11 +10,11 @@
 #include <QtConcurrent/QtConcurrent>
 
 #include "platform/element.h"
-#include "platform/qt/element_impl.h"
+#include "platform/qt/scene/element_impl.h"
 #include "platform/qt/photo/face_colours.h"
 #include "platform/qt/photo/makeup_painter.h"
 #include "platform/qt/photo/photo_analysis.h"
-#include "platform/qt/picture_item.h"
+#include "platform/qt/scene/picture_item.h"
 
 namespace lumesca {
 

@@ -1,0 +1,67 @@
+#include "platform/qt/scene/art_item.h"
+
+#include <QPainter>
+#include <QPixmapCache>
+
+#include "platform/qt/render/element_paint.h"
+#include "platform/qt/render/pixel_buffers.h"
+
+namespace lumesca {
+
+ArtItem::ArtItem(SvgArt art) : art_(std::move(art)) {}
+
+// Asked for every frame the art is planned in: looked up by its id once.
+const QRectF& ArtItem::artRect() const {
+    if (artRect_ == nullptr) artRect_ = &art_.document->placement(art_.elementId).rect;
+    return *artRect_;
+}
+
+QString ArtItem::cacheKey(double scale) const {
+    return QStringLiteral("art:%1#%2@%3").arg(art_.file, art_.elementId).arg(scale);
+}
+
+void ArtItem::expectRendered(double scale, std::future<QImage> pixels) {
+    ahead_ = std::move(pixels);
+    aheadScale_ = scale;
+}
+
+// Pixels rendered for another scale are of no use: they go.
+QImage ArtItem::takeRendered(double scale) const {
+    if (!ahead_.valid()) return {};
+    std::future<QImage> pixels = std::move(ahead_);
+    return scale == aheadScale_ ? pixels.get() : QImage();
+}
+
+// Through the shared cache: instances of one piece of art, and art that comes back, render once.
+QPixmap ArtItem::render(double scale) const {
+    const QString key = cacheKey(scale);
+    QPixmap found;
+    if (QPixmapCache::find(key, &found)) return found;
+
+    QImage image = takeRendered(scale);
+    if (image.isNull()) image = renderArt(*art_.document, art_.elementId, scale, pixel_buffers::take(pixelSize(artRect(), scale)));
+    found = pixmapOf(std::move(image));
+    QPixmapCache::insert(key, found);
+    return found;
+}
+
+QImage renderArt(SvgDocument& document, const QString& elementId, double scale, QImage into) {
+    const SvgDocument::Placement& placement = document.placement(elementId);
+    const QSize size = PixelItem::pixelSize(placement.rect, scale);
+    QImage image = into.size() == size ? std::move(into) : QImage(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.scale(scale, scale);
+        p.translate(-placement.rect.topLeft());
+        if (elementId.isEmpty()) {
+            document.renderer().render(&p, placement.page);
+        } else {
+            document.renderer().render(&p, elementId, placement.rect);
+        }
+    }
+    return image;
+}
+
+}  // namespace lumesca

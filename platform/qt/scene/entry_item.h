@@ -1,0 +1,67 @@
+#pragma once
+#include <QGraphicsTextItem>
+#include <functional>
+
+#include "platform/color_transform.h"
+#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/scene_model.h"
+
+namespace lumesca {
+
+class EntryItem;
+
+// An entry as it shows without focus, as pixels: with no caret to blink, it changes only
+// when its text or colour does, and composing its text anew costs as much as blitting a
+// whole screen. It is not in the scene; its entry draws it.
+class UnfocusedEntry final : public PixelItem {
+public:
+    explicit UnfocusedEntry(EntryItem& entry) : entry_(entry) {}
+    QRectF drawnRect() const override;
+    void invalidate() { contentChanged(); }
+
+protected:
+    QPixmap render(double scale) const override;
+
+private:
+    EntryItem& entry_;
+};
+
+// A one-line text entry: typing, cursor keys, paste and the input method edit it; the keys
+// the app handles window-wide (Enter, Back, Menu) pass through to it.
+class EntryItem final : public QGraphicsTextItem {
+public:
+    EntryItem(const TextStyle& style, double height, QString placeholder);
+
+    void setText(const QString& text) { setPlainText(text); }
+    // Focus with the cursor after the text, where a tap into a one-line field types.
+    void focusAtEnd();
+    void setAppearance(const ColorTransform& ct);
+    // Called with the plain text after every change.
+    void onEdited(std::function<void(const QString&)> edited) { edited_ = std::move(edited); }
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    // The scene's frame plan draws the entry in its place in the stacking order.
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    // Draws it through the painter's transform and opacity: live while it has focus.
+    void compose(QPainter* painter);
+    // Renders now what a frame through `device` will draw of it without focus, so that the
+    // first frame of a transition bringing it in only blits.
+    void prepare(const QTransform& device);
+    void composeLive(QPainter* painter);
+
+protected:
+    bool sceneEvent(QEvent* event) override;
+
+private:
+    void keepOneLine();
+
+    TextStyle style_;
+    double height_;
+    QString placeholder_;
+    bool editing_ = false;
+    UnfocusedEntry unfocused_{*this};
+    std::function<void(const QString&)> edited_;
+};
+
+}  // namespace lumesca

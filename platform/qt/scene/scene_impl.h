@@ -1,0 +1,51 @@
+#pragma once
+#include <QGraphicsScene>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/qt/render/frame_plan.h"
+#include "platform/qt/scene/scene_loader.h"
+#include "platform/qt/scene/scene_model.h"
+#include "platform/scene.h"
+#include "platform/tween_engine.h"
+
+namespace lumesca {
+
+struct SceneImpl {
+    std::string file;
+    QGraphicsScene graphics;
+    TweenEngine tweens;
+    std::map<std::string, ElementModel> library;
+    // Loaded for the first frame (Scene::Loading::DrawnFirst): the scene file, still to read
+    // from, and the containers whose content is still unread.
+    std::unique_ptr<SceneFileSteps> steps;
+    std::vector<std::pair<Element*, std::function<ContainerContent()>>> unread;
+    std::unique_ptr<QGraphicsItem> base;  // under the root's item
+    // Declared last, so the tree goes before the engine and the items' scene.
+    std::unique_ptr<Element> root;
+    Element* pressed = nullptr;
+    // The containers drawn from one picture of their subtree.
+    std::vector<const Element*> flattened;
+    // What moved in the last frame planned: a group that starts moving after that is at the
+    // start of a motion of its own.
+    std::unordered_set<const Element*> moved;
+    FramePlan plan;
+
+    // An element going away must not receive the release of an earlier press.
+    void forget(const Element& e) {
+        if (pressed == &e) pressed = nullptr;
+        std::erase(flattened, &e);
+        moved.erase(&e);
+    }
+    // Something drawn changed: the window draws a frame.
+    void frameNeeded() { graphics.update(); }
+    // Focus needs an active scene; without a shown window nothing else activates it.
+    void activate();
+};
+
+}  // namespace lumesca

@@ -1,0 +1,146 @@
+#include "platform/qt/shell/window.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <cmath>
+#include <utility>
+
+#include "platform/qt/shell/first_frame.h"
+#include "platform/qt/render/render_ahead.h"
+#include "platform/qt/render/scene_access.h"
+
+namespace lumesca {
+
+namespace {
+// A drag this long (scene units), mostly sideways, is a swipe rather than a tap.
+constexpr double kSwipeDistance = 60;
+
+QSize initialWindowSize() {
+    QSize size(static_cast<int>(Scene::width), static_cast<int>(Scene::height));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableSize() * 0.92;
+        size.scale(size.boundedTo(room), Qt::KeepAspectRatio);
+    }
+    return size;
+}
+}  // namespace
+
+bool WindowInput::deliverKey(DeviceKey key) const {
+    if (!key_) return false;
+    return key_(key).suppressDefault;
+}
+
+void WindowInput::deliverSwipe(int offset) const {
+    if (swipe_) swipe_(offset);
+}
+
+PhoneWindow::PhoneWindow(Scene& scene, WindowInput& input)
+    : QGraphicsView(&graphicsSceneOf(scene)), scene_(scene), input_(input) {
+    setSceneRect(0, 0, Scene::width, Scene::height);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    // Whole screens slide: one full repaint is cheaper than tracking many small regions.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
+    setBackgroundBrush(QColor(0x1c, 0x14, 0x17));
+    // Graphics View paints none of the items (see paintEvent), so it cannot tell on its own
+    // which of them show: what changes reaches the view as changed areas of the scene.
+    connect(QGraphicsView::scene(), &QGraphicsScene::changed, this, &QGraphicsView::updateScene);
+    setWindowTitle(QStringLiteral("Lumesca"));
+    resize(initialWindowSize());
+}
+
+DeviceKey PhoneWindow::deviceKeyFor(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return DeviceKey::Enter;
+    case Qt::Key_Escape:
+    case Qt::Key_Back: return DeviceKey::Back;
+    case Qt::Key_Menu:
+    case Qt::Key_F2: return DeviceKey::Menu;
+    default: return DeviceKey::Other;
+    }
+}
+
+QTransform PhoneWindow::sceneToDevice() const {
+    const double ratio = devicePixelRatioF();
+    return viewportTransform() * QTransform::fromScale(ratio, ratio);
+}
+
+void PhoneWindow::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    fitInView(sceneRect(), Qt::KeepAspectRatio);
+    // Sized as it will first be drawn: what it shows renders meanwhile, while Qt readies the window.
+    if (framesDrawn_ == 0) renderAhead(scene_, sceneToDevice());
+}
+
+void PhoneWindow::mousePressEvent(QMouseEvent* event) {
+    pressAt_ = mapToScene(event->position().toPoint());
+    scene_.press(pressAt_.x(), pressAt_.y());
+    QGraphicsView::mousePressEvent(event);
+}
+
+// Only while a button is held: the view tracks a hovering pointer too, and a press that
+// ended as a swipe is never released to the scene.
+void PhoneWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() != Qt::NoButton) {
+        const QPointF at = mapToScene(event->position().toPoint());
+        scene_.move(at.x(), at.y());
+    }
+    QGraphicsView::mouseMoveEvent(event);
+}
+
+void PhoneWindow::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF at = mapToScene(event->position().toPoint());
+    QGraphicsView::mouseReleaseEvent(event);
+    if (isSwipe(pressAt_, at)) {
+        input_.deliverSwipe(at.x() < pressAt_.x() ? -1 : 1);
+        return;
+    }
+    scene_.release(at.x(), at.y());
+}
+
+bool PhoneWindow::isSwipe(QPointF from, QPointF to) const {
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    return std::abs(dx) >= kSwipeDistance && std::abs(dx) > 2 * std::abs(dy);
+}
+
+void PhoneWindow::keyPressEvent(QKeyEvent* event) {
+    const DeviceKey key = deviceKeyFor(event->key());
+    if (key != DeviceKey::Other && input_.deliverKey(key)) {
+        event->accept();
+        return;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+// Drawn here rather than by Graphics View, which would walk every shown item of the tree
+// each frame although none of them paints: the scene plans and draws the frame itself.
+void PhoneWindow::paintEvent(QPaintEvent* event) {
+    ++framesDrawn_;
+    {
+        QPainter painter(viewport());
+        painter.setRenderHints(renderHints());
+        painter.fillRect(event->rect(), backgroundBrush());
+        painter.setWorldTransform(viewportTransform());
+        drawScene(scene_, painter, sceneRect());
+    }
+    if (framesDrawn_ == 1) firstFrameDrawn();
+}
+
+void PhoneWindow::firstFrameDrawn() {
+    if (reportFirstFrameTime_) reportFirstFrame();
+    // Queued, so the frame reaches the screen first.
+    if (firstFrame_) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(firstFrame_, {}), Qt::QueuedConnection);
+    }
+}
+
+}  // namespace lumesca
