@@ -175,6 +175,9 @@ public:
     void setClassicBerryPaletteText();
     // Loads entry `number` (1 to 36) of a look ("daytime", "glamour", "wine").
     void loadPaletteEntry(const std::string& look, int number);
+    // The same, leaving the screens as they are; false for no such entry.
+    bool fillPaletteEntry(const std::string& look, int number);
+    void assignSwatches();
     void assignPalette();
 
     std::string pFoundation, pFoundationColorID, pFoundationProductID, pFoundationURL, pFoundationDesc;
@@ -202,6 +205,8 @@ public:
     void lookButton3Pressed();
     void launchMakeupColors(const std::string& key);
     void makeupMaster();
+    // The tips and palette of lookType for the profile, leaving the screens as they are.
+    bool loadLookColours();
     void lookMenuBack();
 
     std::string looksMode;
@@ -210,6 +215,7 @@ public:
     // ---- palette screen (looks/) ----------------------------------------------------
     void showMakeupColors();
     void showMakeupColorsComplete();
+    void tintPaletteSwatches(double seconds);
     void paletteBack();
 
     Element* makeupColors = nullptr;
@@ -257,6 +263,8 @@ public:
     void showFaceChartComplete();
     void hideFaceChart();
     void hideFaceChartComplete();
+    // The chart's regions and face areas in the current palette, at once.
+    void tintFaceChart();
     void faceChartBack();
 
     std::string eyeColor;
@@ -277,6 +285,9 @@ public:
     // Saves the made-up photo to `file`; a message when it cannot.
     std::optional<std::string> tryOnSaveTo(const std::string& file);
     void tryOnToggle(int slot);
+    // Another look (its place in the look table) on the same photo.
+    void tryOnLookPressed(int look);
+    void tintTryOnChips();
     void tryOnPointer(double sceneX);
     void refreshTryOn();
     void refreshTryOnButton();

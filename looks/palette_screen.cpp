@@ -13,10 +13,7 @@ constexpr double kSlideSeconds = 0.5;
 void makeupApp_proto::showMakeupColors() {
     enableBackButton();
     titleMaster(makeupLookTitle, false);
-    for (const looks::Slot& slot : looks::slots()) {
-        Element& swatch = bind(std::string("makeupPalete/") + slot.swatchElement);
-        looks::tintTo(tweens(), swatch, this->*slot.swatch, kSwatchTintSeconds);
-    }
+    tintPaletteSwatches(kSwatchTintSeconds);
     for (const looks::Slot& slot : looks::slots())
         arm(bind(std::string("makeupPalete/") + slot.buttonElement), slot.handlerName,
             slot.handler);
@@ -24,6 +21,11 @@ void makeupApp_proto::showMakeupColors() {
     arm(*shareBttn, "showShareMenu", &makeupApp_proto::showShareMenu);
     arm(*looksTipButton, "lookTipsPressed", &makeupApp_proto::lookTipsPressed);
     showMakeupColorsComplete();
+}
+
+void makeupApp_proto::tintPaletteSwatches(double seconds) {
+    for (const looks::Slot& slot : looks::slots())
+        looks::tintTo(tweens(), bind(std::string("makeupPalete/") + slot.swatchElement), this->*slot.swatch, seconds);
 }
 
 void makeupApp_proto::showMakeupColorsComplete() {

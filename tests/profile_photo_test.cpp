@@ -8,6 +8,7 @@
 #include "platform/qt/photo/face_model.h"
 #include "profile/setup_steps.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/doubles_qt.h"
 
 namespace lumesca {
 namespace {
@@ -52,7 +53,10 @@ TEST(PhotoSuggestion, ColoursMapToTheNearestValueOfTheirStep) {
 
 class PhotoSuggestionFlow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { model = photo::FaceModel::acquire(Settings().faceModel); }
+    static void SetUpTestSuite() {
+        test::ensureQtApp();  // the model's module is found from the program's folder
+        model = photo::FaceModel::acquire(Settings().faceModel);
+    }
     static void TearDownTestSuite() { model.reset(); }
     static inline std::shared_ptr<photo::FaceModel> model;
 

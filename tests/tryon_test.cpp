@@ -22,6 +22,7 @@
 #include "platform/colour_science.h"
 #include "platform/qt/photo/face_model.h"
 #include "tests/looks_flow.h"
+#include "tests/support/doubles_qt.h"
 #include "tests/support/pixels.h"
 
 namespace lumesca {
@@ -142,7 +143,10 @@ int cornerChange(const QImage& before, const QImage& after, int cornerX, int cor
 class TryOnTest : public test::LooksTest {
 protected:
     // The model loads once for every test of the program.
-    static void SetUpTestSuite() { model = photo::FaceModel::acquire(Settings().faceModel); }
+    static void SetUpTestSuite() {
+        test::ensureQtApp();  // the model's module is found from the program's folder
+        model = photo::FaceModel::acquire(Settings().faceModel);
+    }
     static void TearDownTestSuite() { model.reset(); }
     static inline std::shared_ptr<photo::FaceModel> model;
 
@@ -261,7 +265,7 @@ TEST_F(TryOnTest, OfSeveralFacesTheLargestIsUsedAndTheScreenSaysSo) {
     EXPECT_EQ(app().tryOn.state, PhotoState::Ready);
     EXPECT_EQ(app().tryOn.faces, 2);
     EXPECT_LT(app().tryOn.landmarks[30].x, 512) << "the smaller face was used";
-    EXPECT_EQ(f.element("app/tryOnMC/note").text(), "We found 2 faces and used the largest");
+    EXPECT_EQ(f.element("app/tryOnMC/noteBar/note").text(), "We found 2 faces and used the largest");
 }
 
 TEST_F(TryOnTest, AProductTurnedOffIsNotPainted) {
@@ -277,17 +281,58 @@ TEST_F(TryOnTest, AProductTurnedOffIsNotPainted) {
     EXPECT_NEAR(meanDifference(saved(), lips, lipstick()), on, 1e-9);
 }
 
+// Another look on the try-on screen paints its colours on the same photo, and the face
+// chart and palette below show that look when the user goes back to them.
+TEST_F(TryOnTest, AnotherLookRepaintsTheSamePhotoAndTheScreensBelowFollow) {
+    openTryOn();
+    portraitPoints();
+    const std::vector<QPoint> lips = lipPixels(app().tryOn.landmarks);
+    const std::pair<const char*, const char*> looks[] = {
+        {"daytime", "DAYTIME"}, {"wine", "CLASSIC BERRY"}, {"glamour", "GLAMOUR"}};
+    std::uint32_t before = lipstick();
+    for (const auto& [look, event] : looks) {
+        SCOPED_TRACE(look);
+        const std::string tab = std::string(look) == "wine" ? "berryTab" : std::string(look) + "Tab";
+        f.tap("app/tryOnMC/" + tab);
+        EXPECT_EQ(app().lookType, look);
+        ASSERT_NE(lipstick(), before) << "two looks share a lipstick: the check below would be vacuous";
+        before = lipstick();
+        EXPECT_EQ(app().tryOn.state, PhotoState::Ready) << "the photo was not kept";
+        EXPECT_TRUE(f.element("app/tryOnMC/" + tab + "/on").visible());
+        EXPECT_FALSE(f.element("app/tryOnMC/" + tab + "/off").visible());
+        EXPECT_EQ(f.element("app/tryOnMC/lipstickChip/swatch").colorTransform(), ColorTransform::tint(lipstick()));
+        // A nude lipstick lies near the lips as they are: they move less far towards it.
+        EXPECT_LT(meanDifference(saved(), lips, lipstick()), meanDifference(portrait(), lips, lipstick()) - 2);
+        EXPECT_EQ(f.pageViews().back(), std::string("Lumesca  //ACTION - ") + event + " PALETTE - Pressed");
+    }
+    f.tap("app/tryOnMC/daytimeTab");
+    const std::uint32_t daytime = lipstick();
+
+    f.tap(kBack);
+    f.advance(1);
+    EXPECT_EQ(f.element("app/faceChartMC/c_lips1").colorTransform(), ColorTransform::tint(daytime));
+    f.tap(kBack);
+    f.advance(1);
+    EXPECT_EQ(f.element("app/makeupPalete/lipstick_color").colorTransform(), ColorTransform::tint(daytime));
+    EXPECT_EQ(app().titleTxt->text(), "Daytime");
+}
+
 // The divider follows the pointer over the photo; the saved picture is always whole.
 TEST_F(TryOnTest, TheDividerFollowsThePointer) {
     openTryOn();
     portraitPoints();
     const Rect photo = f.element("app/tryOnMC/photo").sceneBounds();
+    const double middle = photo.x + photo.width / 2;
     f.scene().press(photo.x + photo.width / 4, photo.y + 10);
-    f.scene().move(photo.x + photo.width * 0.9, photo.y + 10);
-    f.scene().release(photo.x + photo.width * 0.9, photo.y + 10);
-    EXPECT_NEAR(app().tryOnDivider, 0.9, 1e-9);
+    EXPECT_LT(app().tryOnDivider, 0.5);
+    f.scene().move(middle, photo.y + 10);
+    f.scene().release(middle, photo.y + 10);
+    EXPECT_NEAR(app().tryOnDivider, 0.5, 1e-9);
     const Rect divider = f.element("app/tryOnMC/divider").sceneBounds();
-    EXPECT_NEAR(divider.x + divider.width / 2, photo.x + photo.width * 0.9, 1);
+    EXPECT_NEAR(divider.x + divider.width / 2, middle, 1);
+    f.scene().press(middle, photo.y + 10);
+    f.scene().move(photo.x + photo.width + 40, photo.y + 10);
+    EXPECT_EQ(app().tryOnDivider, 1) << "past the photo's edge";
 }
 
 // A slow photo chosen first and a quick one after: the screen ends on the later one.

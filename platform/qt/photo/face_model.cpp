@@ -32,7 +32,8 @@ CreateFaceFinder moduleEntry() {
 std::shared_ptr<FaceModel> FaceModel::acquire(const std::string& file) {
     std::lock_guard lock(registryLock);
     if (auto loaded = registry()[file].lock()) return loaded;
-    static const CreateFaceFinder create = moduleEntry();
+    static CreateFaceFinder create = nullptr;
+    if (create == nullptr) create = moduleEntry();
     if (create == nullptr) throw std::runtime_error("the faces module liblumesca-faces.so is missing");
     std::string error;
     std::unique_ptr<FaceFinder> finder(create(file, error));
