@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
         })[0]);
         floor.sample();
         looks.push_back(lumesca::bench::sample(1, [&] {
-            screen.app.loadPaletteEntry(i % 2 ? "wine" : "glamour", 12);
-            screen.app.refreshTryOn();
+            screen.app.tryOnLookPressed(i % 2);  // daytime and glamour in turn
             screen.draw();
         })[0]);
         floor.sample();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/makeup_app_proto.h"
+#include "looks/look_table.h"
 #include "looks/slots.h"
 #include "looks/tint.h"
 
@@ -18,7 +19,7 @@ constexpr double kSlideSeconds = 0.5;
 constexpr double kPulseSeconds = 0.5;
 constexpr double kChipOffAlpha = 0.3;
 constexpr double kDisabledAlpha = 0.25;
-constexpr double kPhotoBox = 432;      // the photo card, square, in scene units
+constexpr double kPhotoWidth = 432, kPhotoHeight = 408;  // the photo's box, in scene units
 constexpr double kDividerHalf = 20;    // half the divider art's width
 constexpr const char* kChooseMessage = "Choose a photo of your face, looking at the camera, to see this palette on it";
 constexpr const char* kModelMissingLabel = "Face model not installed";
@@ -29,11 +30,21 @@ constexpr std::array<const char*, kMakeupSlots> kChips{
     "foundationChip", "eyeLidChip", "eyeCreaseChip", "eyeLinerChip", "mascaraChip",
     "cheeksChip",     "lipLinerChip", "lipGlossChip", "lipstickChip"};
 
-// Where the photo shows in its square card, in scene units from the card's left.
+// In the look table's order.
+constexpr std::array<const char*, 3> kLookTabs{"daytimeTab", "glamourTab", "berryTab"};
+
+// Where the photo shows in its card, in scene units from the card's left.
 std::pair<double, double> shownSpan(const PhotoFace& face) {
-    if (face.width <= 0 || face.height <= 0) return {0, kPhotoBox};
-    const double width = face.width >= face.height ? kPhotoBox : kPhotoBox * face.width / face.height;
-    return {(kPhotoBox - width) / 2, width};
+    if (face.width <= 0 || face.height <= 0) return {0, kPhotoWidth};
+    const double width = std::min(kPhotoWidth, kPhotoHeight * face.width / face.height);
+    return {(kPhotoWidth - width) / 2, width};
+}
+
+// A line over the photo's foot: several faces, a saved picture.
+void showNote(P& app, const std::string& text) {
+    Element& bar = *app.tryOnMC->find("noteBar");
+    bar.setVisible(!text.empty());
+    bar.find("note")->setText(text);
 }
 
 }  // namespace
@@ -53,11 +64,11 @@ void makeupApp_proto::showTryOn() {
     tryOnMC->setX(xMoveAmount);
     tryOnMC->setVisible(true);
     tryOnMC->setAlpha(1);
-    for (std::size_t i = 0; i < kChips.size(); ++i) {
-        Element& chip = bind(std::string("tryOnMC/") + kChips[i]);
-        looks::tintTo(tweens(), *chip.child("swatch"), this->*looks::slots()[i].colorValue, 0);
-        chip.onTap("tryOnToggle", [this, i] { tryOnToggle(static_cast<int>(i)); });
-    }
+    tintTryOnChips();
+    for (std::size_t i = 0; i < kChips.size(); ++i)
+        bind(std::string("tryOnMC/") + kChips[i]).onTap("tryOnToggle", [this, i] { tryOnToggle(static_cast<int>(i)); });
+    for (std::size_t i = 0; i < kLookTabs.size(); ++i)
+        bind(std::string("tryOnMC/") + kLookTabs[i]).onTap("tryOnLookPressed", [this, i] { tryOnLookPressed(static_cast<int>(i)); });
     arm(bind("tryOnMC/newPhotoButton"), "tryOnNewPhoto", &P::tryOnNewPhoto);
     arm(bind("tryOnMC/saveButton"), "tryOnSave", &P::tryOnSave);
     tryOnPicture->onPointer([this](double x, double) { tryOnPointer(x); });
@@ -67,6 +78,23 @@ void makeupApp_proto::showTryOn() {
 }
 
 void makeupApp_proto::showTryOnComplete() { faceChart->setVisible(false); }
+
+void makeupApp_proto::tintTryOnChips() {
+    for (std::size_t i = 0; i < kChips.size(); ++i)
+        looks::tintTo(tweens(), bind(std::string("tryOnMC/") + kChips[i] + "/swatch"), this->*looks::slots()[i].colorValue, 0);
+}
+
+void makeupApp_proto::tryOnLookPressed(int index) {
+    const auto& table = looks::lookTable();
+    if (index < 0 || index >= static_cast<int>(table.size()) || lookType == table[index].key) return;
+    const looks::Look& look = table[index];
+    makeupLookTitle = std::string(look.title);
+    lookType = std::string(look.key);
+    if (!loadLookColours()) return;
+    TrackThis(std::string(look.event));
+    tintTryOnChips();
+    refreshTryOn();
+}
 
 void makeupApp_proto::tryOnNewPhoto() {
     if (!platform_.photos.unavailable().empty()) return;
@@ -113,7 +141,7 @@ void makeupApp_proto::refreshTryOn() {
     if (tryOn.state == PhotoState::Error) message = tryOn.message;
     if (tryOn.state == PhotoState::None) message = unavailable.empty() ? kChooseMessage : unavailable;
     bind("tryOnMC/message").setText(message);
-    bind("tryOnMC/note").setText(ready ? tryOn.message : std::string());
+    showNote(*this, ready ? tryOn.message : std::string());
     bind("tryOnMC/working").setVisible(tryOn.state == PhotoState::Working);
     for (const char* label : {"tryOnMC/beforeLabel", "tryOnMC/afterLabel"}) bind(label).setVisible(ready);
 
@@ -123,6 +151,11 @@ void makeupApp_proto::refreshTryOn() {
     divider.setX(tryOnPicture->x() + left + tryOnDivider * width - kDividerHalf);
     for (std::size_t i = 0; i < kChips.size(); ++i)
         bind(std::string("tryOnMC/") + kChips[i]).setAlpha(tryOnShown[i] ? 1 : kChipOffAlpha);
+    for (std::size_t i = 0; i < kLookTabs.size(); ++i) {
+        const bool chosen = looks::lookTable()[i].key == lookType;
+        bind(std::string("tryOnMC/") + kLookTabs[i] + "/on").setVisible(chosen);
+        bind(std::string("tryOnMC/") + kLookTabs[i] + "/off").setVisible(!chosen);
+    }
     bind("tryOnMC/saveButton").setAlpha(ready ? 1 : kDisabledAlpha);
     bind("tryOnMC/newPhotoButton").setAlpha(unavailable.empty() ? 1 : kDisabledAlpha);
     if (ready) platform_.photos.show(*tryOnPicture, tryOnMakeup(), tryOnDivider);
@@ -145,7 +178,7 @@ void makeupApp_proto::tryOnSave() {
     if (tryOn.state != PhotoState::Ready) return;
     const std::string file = platform_.photos.newPictureFile();
     const auto problem = tryOnSaveTo(file);
-    bind("tryOnMC/note").setText(problem ? *problem : "Saved in your pictures");
+    showNote(*this, problem ? *problem : "Saved in your pictures");
 }
 
 std::optional<std::string> makeupApp_proto::tryOnSaveTo(const std::string& file) {
@@ -157,6 +190,7 @@ std::optional<std::string> makeupApp_proto::tryOnSaveTo(const std::string& file)
 
 void makeupApp_proto::hideTryOn() {
     faceChart->setVisible(true);
+    tintFaceChart();
     tweens().tweenX(*faceChart, 0, kSlideSeconds);
     tweens().tweenX(*tryOnMC, xMoveAmount, kSlideSeconds, 0, [this] { hideTryOnComplete(); });
 }
