@@ -69,6 +69,12 @@ void writeTurnedJpeg(const QImage& upright, const std::string& file) {
     out.write(jpeg.left(2) + segment + jpeg.mid(2));
 }
 
+void bytesTo(const std::string& file, const QByteArray& content) {
+    QFile out(QString::fromStdString(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+}
+
 // Where a point of the portrait lies on a photo made from it.
 using FromPortrait = std::function<QPointF(QPointF, QSize photo)>;
 
@@ -215,13 +221,7 @@ TEST_F(TryOnTest, PhotosWithoutAUsableFaceSayWhy) {
         std::function<void(const std::string&)> make;
         const char* message;
     };
-    const auto bytes = [](QByteArray content) {
-        return [content](const std::string& file) {
-            QFile out(QString::fromStdString(file));
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(content);
-        };
-    };
+    const auto bytes = [](QByteArray content) { return [content](const std::string& file) { bytesTo(file, content); }; };
     QFile png(kPortrait);
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     const QByteArray whole = png.readAll();
@@ -417,6 +417,20 @@ TEST_F(TryOnTest, WithoutTheModelTheButtonsSaySoAndTheAppGoesOn) {
     f.tap(kBack);
     f.advance(1);
     EXPECT_EQ(app().looksMode, "palette");
+}
+
+// A model file that is there but is no model: the photo says so, and nothing else breaks.
+TEST_F(TryOnTest, AModelFileThatIsNoModelIsReportedOnThePhoto) {
+    const std::string notAModel = dir.file("broken-model.dat");
+    bytesTo(notAModel, "not a shape predictor");
+    f.settings().faceModel = notAModel;
+    f.restart();
+    openTryOn();
+    EXPECT_EQ(f.element("app/faceChartMC/tryOnButton/label").text(), "Try it on me");
+    ASSERT_TRUE(f.choosePhoto(kPortrait));
+    EXPECT_EQ(app().tryOn.state, PhotoState::Error);
+    EXPECT_EQ(app().tryOn.message.rfind("The face model could not be read", 0), 0u) << app().tryOn.message;
+    EXPECT_FALSE(f.photos().modelLoaded());
 }
 
 }  // namespace
