@@ -32,10 +32,17 @@ Analysis analysePhoto(const QString& file, const std::string& modelFile, std::sh
     if (!detection.isNull() && !stale()) {
         try {
             result.model = model ? model : FaceModel::acquire(modelFile);
-            found = result.model->find(detection);
         } catch (const std::runtime_error& e) {
             whole.waitForFinished();
             result.face = failed(std::string("The face model could not be read: ") + e.what());
+            return result;
+        }
+        // Out of memory in the detector, say: the photo is refused, the app goes on.
+        try {
+            found = result.model->find(detection);
+        } catch (const std::exception&) {
+            whole.waitForFinished();
+            result.face = failed(message::cannotLook);
             return result;
         }
     }

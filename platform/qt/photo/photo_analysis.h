@@ -25,6 +25,7 @@ namespace message {
 constexpr const char* notAPhoto = "This file is not a photo we can read";
 constexpr const char* noFace = "We could not find a face: try a photo facing the camera in good light";
 constexpr const char* faceTooSmall = "The face is too small in this photo: try one taken closer up";
+constexpr const char* cannotLook = "We could not look at this photo: try a smaller one";
 }  // namespace message
 
 // Reads `file` and finds the face in it, on the calling thread, loading the model from
