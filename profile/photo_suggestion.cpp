@@ -35,16 +35,19 @@ void makeupApp_proto::suggestFromPhotoPressed() {
 
 // A photo chosen once the first screen has gone is not read.
 void makeupApp_proto::suggestionPhotoChosen(const std::string& file) {
-    if (setupStage != "0" || !beginSetupMC->visible()) return;
+    if (setupStage != "0" || !setupMc->visible() || !beginSetupMC->visible()) return;
     suggestionWorking = true;
     bind("setupScreens/beginSetupMC/suggestStatus").setText(kWorking);
     platform_.photos.open(file, [this](const PhotoFace& face) { suggestionPhotoRead(face); });
 }
 
+// An answer that comes once the first screen has gone changes nothing.
 void makeupApp_proto::suggestionPhotoRead(const PhotoFace& face) {
     suggestionWorking = false;
+    const bool stillAsked = setupStage == "0" && setupMc->visible() && beginSetupMC->visible();
     const std::optional<FaceColours> colours = face.state == PhotoState::Ready ? platform_.photos.colours() : std::nullopt;
     photoScreensLeft();
+    if (!stillAsked) return;
     if (!colours) {
         bind("setupScreens/beginSetupMC/suggestStatus").setText(face.message);
         return;
@@ -55,7 +58,7 @@ void makeupApp_proto::suggestionPhotoRead(const PhotoFace& face) {
     for (std::size_t i = 0; i < steps.size(); ++i)
         *chosen[i] = std::string(nearestOption((*colours).*steps[i].measured, steps[i].colours));
     suggestion = s;
-    if (setupStage == "0") startSetupComplete();
+    startSetupComplete();
 }
 
 std::optional<std::string> makeupApp_proto::suggestedValue(std::string_view mode) const {

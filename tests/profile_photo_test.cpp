@@ -123,6 +123,22 @@ TEST_F(PhotoSuggestionFlow, APhotoWithoutAFaceSaysSoAndTheWizardWaits) {
     EXPECT_FALSE(f.element("app/setupScreens/setupNav/suggested").visible());
 }
 
+// Started by hand while the photo is read: the wizard goes on as the user chose, and the
+// late answer changes nothing on the steps.
+TEST_F(PhotoSuggestionFlow, AnAnswerAfterTheFirstScreenIsIgnored) {
+    f.launch();
+    f.tap(kSuggest);
+    ASSERT_TRUE(f.choosePhoto(kPortrait, false));
+    f.tap("app/setupScreens/beginSetupMC/setupStartButton");
+    f.advance(1);
+    f.settlePhotos();
+    f.advance(1);
+    EXPECT_FALSE(f.app().suggestion);
+    EXPECT_EQ(f.app().setupMode, "skin");
+    EXPECT_EQ(f.app().navStatusTxt->text(), "FAIR");
+    EXPECT_FALSE(f.element("app/setupScreens/setupNav/suggested").visible());
+}
+
 TEST_F(PhotoSuggestionFlow, WithoutTheModelTheButtonSaysSo) {
     f.settings().faceModel = "/nonexistent/model.dat";
     f.restart();
