@@ -21,6 +21,7 @@
 
 #include "platform/colour_science.h"
 #include "platform/qt/photo/face_model.h"
+#include "platform/qt/render/scene_access.h"
 #include "tests/looks_flow.h"
 #include "tests/support/doubles_qt.h"
 #include "tests/support/pixels.h"
@@ -315,6 +316,37 @@ TEST_F(TryOnTest, AnotherLookRepaintsTheSamePhotoAndTheScreensBelowFollow) {
     f.advance(1);
     EXPECT_EQ(f.element("app/makeupPalete/lipstick_color").colorTransform(), ColorTransform::tint(daytime));
     EXPECT_EQ(app().titleTxt->text(), "Daytime");
+}
+
+// Frames drawn as a window draws them, its layers kept from one to the next: a product
+// turned off shows at once on the photo left still on the screen.
+TEST_F(TryOnTest, ATurnedOffProductLeavesTheScreenAtOnce) {
+    openTryOn();
+    portraitPoints();
+    const Rect photo = f.element("app/tryOnMC/photo").sceneBounds();
+    f.scene().press(photo.x, photo.y + 10);  // the divider to the left: all of the face after
+    f.scene().release(photo.x, photo.y + 10);
+    QImage frame(480, 800, QImage::Format_ARGB32_Premultiplied);
+    const auto draw = [&] {
+        for (int still = 0; still < 5; ++still) {  // long enough for still parts to make a layer
+            QPainter painter(&frame);
+            drawScene(f.scene(), painter, QRectF(frame.rect()));
+        }
+        return frame.copy();
+    };
+    // The lips on the screen: the photo fitted into its box.
+    const double scale = std::min(photo.width, photo.height) / 512.0;
+    const double left = photo.x + (photo.width - 512 * scale) / 2;
+    std::vector<QPoint> lips;
+    for (const QPoint& p : lipPixels(app().tryOn.landmarks))
+        lips.emplace_back(int(left + p.x() * scale), int(photo.y + p.y() * scale));
+    const QImage on = draw();
+    f.tap("app/tryOnMC/lipstickChip");
+    const QImage off = draw();
+    EXPECT_GT(meanDifference(off, lips, lipstick()), meanDifference(on, lips, lipstick()) + 5);
+    // Painted again with nothing else on the screen changing.
+    f.photos().show(*app().tryOnPicture, app().tryOnMakeup(), 1);
+    EXPECT_NE(draw(), off) << "the photo painted again did not reach the frame";
 }
 
 // The divider follows the pointer over the photo; the saved picture is always whole.
