@@ -5,10 +5,9 @@
 #include <string>
 
 #include "platform/colour_science.h"
-#include "platform/qt/photo/face_model.h"
 #include "profile/setup_steps.h"
 #include "tests/support/app_fixture.h"
-#include "tests/support/doubles_qt.h"
+#include "tests/support/face_model_once.h"
 
 namespace lumesca {
 namespace {
@@ -51,15 +50,10 @@ TEST(PhotoSuggestion, ColoursMapToTheNearestValueOfTheirStep) {
     }
 }
 
+const auto* const kModel = ::testing::AddGlobalTestEnvironment(new test::FaceModelOnce);
+
 class PhotoSuggestionFlow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        test::ensureQtApp();  // the model's module is found from the program's folder
-        model = photo::FaceModel::acquire(Settings().faceModel);
-    }
-    static void TearDownTestSuite() { model.reset(); }
-    static inline std::shared_ptr<photo::FaceModel> model;
-
     void next(const char* step) {
         f.tap(std::string("app/setupScreens/") + step + "/nextButton");
         f.advance(1);

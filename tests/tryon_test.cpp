@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/colour_science.h"
-#include "platform/qt/photo/face_model.h"
 #include "platform/qt/render/scene_access.h"
 #include "tests/looks_flow.h"
 #include "tests/support/doubles_qt.h"
+#include "tests/support/face_model_once.h"
 #include "tests/support/pixels.h"
 
 namespace lumesca {
@@ -147,16 +147,10 @@ int cornerChange(const QImage& before, const QImage& after, int cornerX, int cor
     return test::largestChannelDifference(before.copy(corner), after.copy(corner));
 }
 
+const auto* const kModel = ::testing::AddGlobalTestEnvironment(new test::FaceModelOnce);
+
 class TryOnTest : public test::LooksTest {
 protected:
-    // The model loads once for every test of the program.
-    static void SetUpTestSuite() {
-        test::ensureQtApp();  // the model's module is found from the program's folder
-        model = photo::FaceModel::acquire(Settings().faceModel);
-    }
-    static void TearDownTestSuite() { model.reset(); }
-    static inline std::shared_ptr<photo::FaceModel> model;
-
     void openTryOn() {
         launchAs(12);
         test::openLook(f, 2);
