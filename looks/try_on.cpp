@@ -19,7 +19,6 @@ constexpr double kSlideSeconds = 0.5;
 constexpr double kPulseSeconds = 0.5;
 constexpr double kChipOffAlpha = 0.3;
 constexpr double kDisabledAlpha = 0.25;
-constexpr double kPhotoWidth = 432, kPhotoHeight = 408;  // the photo's box, in scene units
 constexpr double kDividerHalf = 20;    // half the divider art's width
 constexpr const char* kChooseMessage = "Choose a photo of your face, looking at the camera, to see this palette on it";
 constexpr const char* kModelMissingLabel = "Face model not installed";
@@ -33,11 +32,13 @@ constexpr std::array<const char*, kMakeupSlots> kChips{
 // In the look table's order.
 constexpr std::array<const char*, 3> kLookTabs{"daytimeTab", "glamourTab", "berryTab"};
 
-// Where the photo shows in its card, in scene units from the card's left.
-std::pair<double, double> shownSpan(const PhotoFace& face) {
-    if (face.width <= 0 || face.height <= 0) return {0, kPhotoWidth};
-    const double width = std::min(kPhotoWidth, kPhotoHeight * face.width / face.height);
-    return {(kPhotoWidth - width) / 2, width};
+// Where the photo shows across its picture element, fitted in: from the element's left
+// and how wide, in scene units.
+std::pair<double, double> shownSpan(const PhotoFace& face, const Element& picture) {
+    const Rect box = picture.sceneBounds();
+    if (face.width <= 0 || face.height <= 0) return {0, box.width};
+    const double width = std::min(box.width, box.height * face.width / face.height);
+    return {(box.width - width) / 2, width};
 }
 
 // A line over the photo's foot: several faces, a saved picture.
@@ -147,7 +148,7 @@ void makeupApp_proto::refreshTryOn() {
 
     Element& divider = bind("tryOnMC/divider");
     divider.setVisible(ready);
-    const auto [left, width] = shownSpan(tryOn);
+    const auto [left, width] = shownSpan(tryOn, *tryOnPicture);
     divider.setX(tryOnPicture->x() + left + tryOnDivider * width - kDividerHalf);
     for (std::size_t i = 0; i < kChips.size(); ++i)
         bind(std::string("tryOnMC/") + kChips[i]).setAlpha(tryOnShown[i] ? 1 : kChipOffAlpha);
@@ -169,7 +170,7 @@ void makeupApp_proto::tryOnToggle(int slot) {
 
 void makeupApp_proto::tryOnPointer(double sceneX) {
     if (tryOn.state != PhotoState::Ready) return;
-    const auto [left, width] = shownSpan(tryOn);
+    const auto [left, width] = shownSpan(tryOn, *tryOnPicture);
     tryOnDivider = std::clamp((sceneX - tryOnPicture->x() - left) / width, 0.0, 1.0);
     refreshTryOn();
 }
