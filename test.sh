@@ -2,10 +2,12 @@
 # Installs what is missing, builds, and runs every test.
 #   ./test.sh          the short tiers (what CI runs)
 #   ./test.sh --long   the long tiers as well
+# then cross-builds for arm64 and runs the tests that fit under emulation there.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
 ensure_packages
+ensure_cross_packages
 
 preset=dev
 [ -n "${CI:-}" ] && preset=ci
@@ -35,3 +37,9 @@ if [ "$fuzz_status" -eq 77 ]; then
 elif [ "$fuzz_status" -ne 0 ]; then
   exit "$fuzz_status"
 fi
+
+# arm64: the cross build, and the tests that fit under emulation (label "emulated") on
+# qemu-user.
+cmake --preset arm64 >/dev/null
+cmake --build --preset arm64
+ctest --preset arm64 -j "$(nproc)"

@@ -236,6 +236,8 @@ public:
     void showDetails();
     void productLinkPressed();
     void productLinkPressedComplete(const std::string& link);
+    void showShopNotice();
+    void hideShopNotice();
     void closeDetailsWindowComplete();
     void detailsBack();
 
@@ -256,6 +258,8 @@ public:
     Element* prodImgMask = nullptr;
     Element* prodBaseImg = nullptr;
     Element* colorSwatch = nullptr;
+    // Says for a moment that the shop page could not be opened and its address is copied.
+    Element* shopNoticeTxt = nullptr;
 
     // ---- face chart (looks/) --------------------------------------------------------
     void loadFaceChart();
@@ -330,6 +334,8 @@ public:
     FormVariables scriptVars;
     Element* shareMC = nullptr;
     Element* shareSubmit = nullptr;
+    // "Sending your palette…", then what the share service answered to the latest send.
+    Element* shareStatusTxt = nullptr;
 
     // ---- pro tips browser (guides/) -------------------------------------------------
     void tipsMenuButtonPressed();
@@ -419,6 +425,8 @@ private:
     TweenEngine& tweens() const;
 
     Platform& platform_;
+    // Lives as long as the controller: completions that may come later hold it weakly.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace lumesca

@@ -48,8 +48,10 @@ const std::vector<ScenePath>& all() {
         {"makeupDetails/prodImg_mc/prodImgMask", Container, BeforeSplash, &P::prodImgMask},
         {"makeupDetails/prodImg_mc/baseImage", Container, BeforeSplash, &P::prodBaseImg},
         {"makeupDetails/colorSwatch", Any, BeforeSplash, &P::colorSwatch},
+        {"makeupDetails/shopNoticeTxt", Text, BeforeSplash, &P::shopNoticeTxt},
         {"shareMC", Container, BeforeSplash, &P::shareMC},
         {"shareMC/submitButton", Any, BeforeSplash, &P::shareSubmit},
+        {"shareMC/sendingTxt", Text, BeforeSplash, &P::shareStatusTxt},
 
         // The other screens.
         {"appMainMenuMC", Container, AtStart, &P::masterMenu},

@@ -18,16 +18,17 @@
 
 #include "app/makeup_app_proto.h"
 #include "bench/timing.h"
-#include "platform/qt/shell/first_frame.h"
-#include "platform/qt/shell/frame_clock.h"
 #include "platform/qt/services/network/qt_analytics.h"
-#include "platform/qt/services/qt_browser.h"
 #include "platform/qt/services/network/qt_http.h"
+#include "platform/qt/services/qt_browser.h"
+#include "platform/qt/services/qt_clipboard.h"
 #include "platform/qt/services/qt_lifecycle.h"
 #include "platform/qt/services/qt_store.h"
 #include "platform/qt/photo/qt_photos.h"
 #include "platform/qt/services/qt_clock.h"
 #include "platform/qt/services/settings_loader.h"
+#include "platform/qt/shell/first_frame.h"
+#include "platform/qt/shell/frame_clock.h"
 #include "platform/qt/shell/window.h"
 
 namespace {
@@ -134,9 +135,10 @@ std::pair<int, double> appIdle(const std::string& dataDir) {
     lumesca::QtBrowser browser;
     lumesca::QtLifecycle lifecycle(settings.architecture);
     lumesca::WindowInput input;
+    lumesca::QtClipboard clipboard;
     lumesca::QtPhotos photos(settings.faceModel);
     lumesca::QtClock wallClock;
-    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, photos, wallClock};
+    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard, photos, wallClock};
     lumesca::makeupApp_proto app(platform);
     lumesca::FrameClock clock(scene->tweens());
     lumesca::PhoneWindow window(*scene, input);

@@ -264,7 +264,7 @@ def cases(outbox):
     big_value = "x" * 2049
     too_many = b"&".join(b"v%d=1" % i for i in range(70))
     table = [
-        ("valid share", request(valid), {200}),
+        ("valid share", request(valid), {202}),
         ("recipient CRLF Bcc", request(form(share_variables("a@lumesca.example\r\nBcc: v@victim.example"))), {400}),
         ("recipient LF only", request(form(share_variables("a@lumesca.example\nBcc: v@victim.example"))), {400}),
         ("recipient list", request(form(share_variables("a@lumesca.example, b@victim.example"))), {400}),
@@ -275,9 +275,9 @@ def cases(outbox):
         ("value bare CR", request(form(share_variables(Blush_Product="a\rb"))), {400}),
         ("value NUL", request(form(share_variables(Mascara_Product="a\0b"))), {400}),
         ("value C1 NEL", request(form(share_variables(Blush_Color="a\u0085b"))), {400}),
-        ("value LINE SEPARATOR", request(form(share_variables(Blush_Color="a\u2028b"))), {200}),
+        ("value LINE SEPARATOR", request(form(share_variables(Blush_Color="a\u2028b"))), {202}),
         ("value invalid UTF-8", request(valid + b"&Foundation_Color=%FF%FE"), {400}),
-        ("value HTML", request(form(share_variables(Eye_Liner_Description="<script>alert(1)</script>"))), {200}),
+        ("value HTML", request(form(share_variables(Eye_Liner_Description="<script>alert(1)</script>"))), {202}),
         ("malformed escape", request(b"emailAddress=a%40lumesca.example&Blush_Color=%G1"), {400}),
         ("variable twice", request(valid + b"&Blush_Color=again"), {400}),
         ("too many variables", request(too_many), {400}),
@@ -290,7 +290,7 @@ def cases(outbox):
         ("Content-Length not a number", request(valid, length="12abc"), {400}),
         ("Content-Length negative", request(valid, length="-1"), {400}),
         ("Content-Length and chunked", request(b"", extra=b"Transfer-Encoding: chunked\r\n") + chunked(valid),
-         {200, 400}),
+         {202, 400}),
         ("wrong content type", request(valid, content_type="text/plain"), {415}),
         ("multipart content type", request(valid, content_type="multipart/form-data; boundary=x"), {415}),
         ("no content type", request(valid, content_type=None), {415}),
@@ -300,11 +300,11 @@ def cases(outbox):
          {400, 404}),
         ("header line 100 KB", request(valid, extra=b"X-Long: " + b"a" * 100000 + b"\r\n"), {400, 413, 431}),
         ("2000 headers", request(valid, extra=b"".join(b"X-H%d: v\r\n" % i for i in range(2000))),
-         {200, 400, 413, 431}),
+         {202, 400, 413, 431}),
         ("URI 100 KB", request(b"", method="GET", path="/" + "a" * 100000, content_type=None, length=""),
          {400, 404, 414}),
         ("CRLF in request line", b"POST /tools/email_makeup_list.php\r\nX: y HTTP/1.1\r\n\r\n", {0, 400, 404, 405}),
-        ("NUL in header", request(valid, extra=b"X-Nul: a\0b\r\n"), {200, 400}),
+        ("NUL in header", request(valid, extra=b"X-Nul: a\0b\r\n"), {202, 400}),
         ("not HTTP", b"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03" + b"\x00" * 64, {0, 400, 408}),
         ("health HEAD", b"HEAD /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", {200}),
     ]

@@ -6,6 +6,10 @@
 # expected, or the server grows by more than LUMESCA_RSS_GROWTH_KIB (default 20480).
 #   bench/server_load.sh            builds the server with the dev preset first
 #   LUMESCA_SHARE_SERVER=PATH bench/server_load.sh
+#   LUMESCA_SHARE_DELIVERY=spool bench/server_load.sh
+# The last delivers through the spool (fsync of each mail and its directory before the
+# answer) to a local SMTP sink (tests/server/smtp_sink.py) and runs the two wrk phases only;
+# the default delivers into an outbox and runs every phase.
 # Takes about a minute; every phase stops by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +17,7 @@ cd "$(dirname "$0")/.."
 rate=50            # client_rate_limit per 1 s window
 duration=10        # seconds of each wrk phase
 server="${LUMESCA_SHARE_SERVER:-}"
+delivery="${LUMESCA_SHARE_DELIVERY:-outbox}"
 if [ -z "$server" ]; then
   source tools/deps.sh
   ensure_packages
@@ -24,16 +29,36 @@ command -v wrk >/dev/null || { echo "server_load: wrk is not installed (Debian: 
 
 work="$(mktemp -d)"
 server_pid=""
+sink_pid=""
 cleanup() {
   if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then kill "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$sink_pid" ] && kill -0 "$sink_pid" 2>/dev/null; then kill "$sink_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+delivery_settings="delivery = outbox
+outbox = $work/outbox"
+if [ "$delivery" = spool ]; then
+  mkdir "$work/relay"
+  mkfifo "$work/sink-input"
+  /usr/bin/python3 tests/server/smtp_sink.py "$work/relay" <"$work/sink-input" >"$work/sink.out" &
+  sink_pid=$!
+  exec 3>"$work/sink-input"  # the sink runs until this closes
+  for _ in $(seq 50); do grep -q READY "$work/sink.out" && break; sleep 0.1; done
+  sink_port="$(sed -n 's/^READY //p' "$work/sink.out")"
+  [ -n "$sink_port" ] || { echo "server_load: the SMTP sink did not start" >&2; exit 1; }
+  delivery_settings="delivery = smtp
+smtp_host = 127.0.0.1
+smtp_port = $sink_port
+spool = $work/spool
+sender = bench@lumesca.example
+smtp_helo_name = bench.lumesca.example"
+fi
+
 cat >"$work/server.conf" <<CONF
 listen = 127.0.0.1:0
-delivery = outbox
-outbox = $work/outbox
+$delivery_settings
 client_rate_limit = $rate
 client_rate_window_seconds = 1
 recipient_rate_limit = 1000000
@@ -66,15 +91,17 @@ load() {
     -s bench/server_share.lua "$url" >"$out" 2>&1
   local total ok limited p99 rps
   total="$(awk '/^status [0-9]+:/ { n += $3 } END { print n + 0 }' "$out")"
-  ok="$(awk '$1 == "status" && $2 == "200:" { print $3 }' "$out")"
+  # 202 accepted; 200 from servers before the spool.
+  ok="$(awk '$1 == "status" && ($2 == "202:" || $2 == "200:") { n += $3 } END { print n + 0 }' "$out")"
   limited="$(awk '$1 == "status" && $2 == "429:" { print $3 }' "$out")"
   rps="$(awk '/^Requests\/sec:/ { print $2 }' "$out")"
   p99="$(awk '/^p99 us:/ { printf "%.1f", $3 / 1000 }' "$out")"
   echo "$name requests/s: ${rps:-0}"
   echo "$name answers: $total"
-  echo "$name status 200: ${ok:-0}"
+  echo "$name accepted: ${ok:-0}"
+  echo "$name accepted/s: $(awk -v n="${ok:-0}" -v d="$duration" 'BEGIN { printf "%.1f", n / d }')"
   echo "$name share of 429: $(awk -v l="${limited:-0}" -v t="$total" 'BEGIN { printf "%.3f", t ? l / t : 0 }')"
-  awk -v name="$name" '$1 == "status" && $2 != "200:" && $2 != "429:" { print name " status " $2 " " $3 }' "$out"
+  awk -v name="$name" '$1 == "status" && $2 != "202:" && $2 != "200:" && $2 != "429:" { print name " status " $2 " " $3 }' "$out"
   echo "$name p99 latency ms: ${p99:-0}"
   echo "$name connect errors: $(awk '/^connect errors:/ { print $3 }' "$out")"
   echo "$name read/write/timeout errors: $(awk '/^read errors:/ { print $3 }' "$out")"
@@ -96,6 +123,15 @@ sleep 1.1
 # Far above it: as fast as 32 connections go.
 load "above limit" 32 4 0
 echo "rss after wrk KiB: $(proc "$server_pid" VmRSS)"
+if [ "$delivery" = spool ]; then
+  for _ in $(seq 100); do [ -z "$(ls -A "$work/spool/new")" ] && break; sleep 0.1; done
+  echo "spool mails left: $(ls "$work/spool/new" | wc -l)"
+  echo "relay mails: $(ls "$work/relay" | wc -l)"
+  kill -TERM "$server_pid"
+  wait "$server_pid" || status=1
+  server_pid=""
+  exit "$status"
+fi
 sleep 1.1
 python3 bench/server_abuse.py burst "$port" 500 || status=1
 sleep 1.1

@@ -43,7 +43,8 @@ struct TryOnScreen {
     lumesca::ScriptedPicker picker;
     lumesca::QtPhotos photos{settings.faceModel, [this](lumesca::QtPhotos::Chosen c) { picker.ask(std::move(c)); }};
     lumesca::ManualClock clock;
-    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, photos, clock};
+    lumesca::RecordingClipboard clipboard;
+    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard, photos, clock};
     lumesca::makeupApp_proto app{platform};
     QImage frame{480, 800, QImage::Format_ARGB32_Premultiplied};
 

@@ -23,23 +23,28 @@ install(FILES ${LUMESCA_PACKAGING_DIR}/${LUMESCA_APP_ID}.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT app)
 
 # ---- the share server ------------------------------------------------------------------
-# The service keeps its outbox in its state directory, so the installed configuration is
-# the documented example with that outbox and a header about the service.
+# The service keeps its spool and outbox in its state directory, so the installed
+# configuration is the documented example with those directories and a header about the
+# service.
 set(LUMESCA_SERVER_STATE_DIR /var/lib/lumesca-share-server)
 
 function(lumesca_service_config example output)
   file(READ ${example} text)
-  string(REGEX REPLACE "(^|\n)outbox = [^\n]*" "\\1outbox = ${LUMESCA_SERVER_STATE_DIR}/outbox" text "${text}")
-  if(NOT text MATCHES "outbox = ${LUMESCA_SERVER_STATE_DIR}/outbox")
-    # The service runs in its state directory, so a relative outbox still lands there.
-    message(WARNING "${example} has no \"outbox = ...\" line; the service config keeps its outbox as is")
-  endif()
+  foreach(key outbox spool)
+    string(REGEX REPLACE "(^|\n)${key} = [^\n]*" "\\1${key} = ${LUMESCA_SERVER_STATE_DIR}/${key}" text "${text}")
+    if(NOT text MATCHES "${key} = ${LUMESCA_SERVER_STATE_DIR}/${key}")
+      # The service runs in its state directory, so a relative directory still lands there.
+      message(WARNING "${example} has no \"${key} = ...\" line; the service config keeps it as is")
+    endif()
+  endforeach()
   file(WRITE ${output} [=[
 # /etc/lumesca/share-server.conf: settings of the lumesca-share-server service.
 #
 # The service runs as an unprivileged user of its own and can write only to its state
-# directory, /var/lib/lumesca-share-server; mails delivered to the outbox appear in
-# /var/lib/lumesca-share-server/outbox/new/. After a change:
+# directory, /var/lib/lumesca-share-server. By default it hands the mails to this host's mail
+# transport agent on 127.0.0.1:25, keeping each in /var/lib/lumesca-share-server/spool/ until
+# it was taken (refused ones move to spool/failed/); with delivery = outbox they appear in
+# /var/lib/lumesca-share-server/outbox/new/ instead. After a change:
 #   systemctl restart lumesca-share-server
 # For an SMTP password see smtp_password_file below and the comments at the top of
 # lumesca-share-server.service.
@@ -95,9 +100,13 @@ a face chart preview, tips, and sharing of the palette by e-mail.]=])
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME lumesca-share-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION mail)
+# The default delivery is SMTP to the mail system of this host.
+set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "default-mta | mail-transport-agent")
 set(CPACK_DEBIAN_SERVER_DESCRIPTION [=[Share server for the Lumesca make-up app
 Receives the palettes that the Lumesca app shares and mails them to the address
-given, into a local outbox (a maildir) or through an SMTP relay. Runs as a
+given: each accepted share is kept in a spool until the local mail transport
+agent (or a configured SMTP relay) took it, retried for two days; or, for
+operators who collect the files, written into a local outbox (a maildir). Runs as a
 hardened systemd service under an unprivileged user; configuration in
 /etc/lumesca/share-server.conf, health check at /healthz.]=])
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA

@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kSlideDelay = 0.25;
 constexpr double kSlideSeconds = 0.5;
+constexpr double kNoticeSeconds = 3;
+constexpr double kNoticeFadeSeconds = 0.5;
 
 std::string capitals(std::string_view text) {
     std::string out(text);
@@ -59,6 +61,7 @@ void makeupApp_proto::showDetails() {
     if (!slot) return;
     looksMode = "details";
     navMaster("Color Details", nullptr, false);
+    hideShopNotice();
     prodImgMask->setAlpha(1);
 
     emptyHolder(*prodBaseImg);
@@ -93,8 +96,23 @@ void makeupApp_proto::productLinkPressed() {
 }
 
 void makeupApp_proto::productLinkPressedComplete(const std::string& link) {
-    // A page that cannot be opened changes nothing.
-    (void)platform_.browser.open("http://" + link, "_self");
+    const std::string address = "http://" + link;
+    if (platform_.browser.open(address, "_self")) return;
+    // Without a browser the address is still the user's, to paste into one elsewhere.
+    platform_.clipboard.copy(address);
+    showShopNotice();
+}
+
+void makeupApp_proto::showShopNotice() {
+    shopNoticeTxt->setVisible(true);
+    shopNoticeTxt->setAlpha(1);
+    tweens().tweenAlpha(*shopNoticeTxt, 0, kNoticeFadeSeconds, kNoticeSeconds,
+                        [this] { visibilityKiller(*shopNoticeTxt); });
+}
+
+void makeupApp_proto::hideShopNotice() {
+    tweens().stop(*shopNoticeTxt);
+    visibilityKiller(*shopNoticeTxt);
 }
 
 void makeupApp_proto::detailsBack() {
@@ -110,6 +128,7 @@ void makeupApp_proto::closeDetailsWindowComplete() {
     emptyHolder(*productImage);
     emptyHolder(*prodImgMask);
     newBaseProductImage = newProductImage = newProductMask = nullptr;
+    hideShopNotice();
     mDetails->setVisible(false);
     mDetails->setX(xMoveAmount);
 }

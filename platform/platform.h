@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/analytics.h"
 #include "platform/browser.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/input.h"
@@ -22,6 +23,7 @@ struct Platform {
     Input& input;
     Analytics& analytics;
     const Settings& settings;
+    Clipboard& clipboard;
     Photos& photos;
     Clock& clock;
 };

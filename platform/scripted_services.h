@@ -6,6 +6,7 @@
 
 #include "platform/analytics.h"
 #include "platform/browser.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/lifecycle.h"
@@ -30,6 +31,16 @@ public:
 private:
     std::vector<Opened> opened_;
     bool failing_ = false;
+};
+
+// Keeps what is copied, in order; the system clipboard is left alone.
+class RecordingClipboard : public Clipboard {
+public:
+    void copy(const std::string& text) override { copied_.push_back(text); }
+    const std::vector<std::string>& copied() const { return copied_; }
+
+private:
+    std::vector<std::string> copied_;
 };
 
 // Activation and deactivation on request; quitting is recorded, not done.

@@ -1,6 +1,8 @@
 #include "server/config.h"
 
+#include <netdb.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -58,6 +60,11 @@ std::chrono::seconds parseSeconds(std::string_view value) {
     return std::chrono::seconds{parseNumber(value, 1, 7 * 24 * 3600)};
 }
 
+std::string parseName(std::string_view value) {
+    if (!value.empty() && !isHostName(value, 1)) throw ConfigError("not a host name: '" + std::string(value) + "'");
+    return std::string(value);
+}
+
 // "HOST:PORT", with an IPv6 host in brackets.
 ListenAddress parseListen(std::string_view value) {
     const std::size_t colon = value.rfind(':');
@@ -76,13 +83,14 @@ DeliveryMode parseDelivery(std::string_view value) {
 
 using Setter = void (*)(Config&, std::string_view);
 
-const std::array<std::pair<std::string_view, Setter>, 22> kSettings{{
+const std::array<std::pair<std::string_view, Setter>, 31> kSettings{{
     {"listen", [](Config& c, std::string_view v) { c.listen = parseListen(v); }},
     {"delivery", [](Config& c, std::string_view v) { c.delivery = parseDelivery(v); }},
     {"outbox", [](Config& c, std::string_view v) { c.outbox = std::string(v); }},
     {"smtp_host", [](Config& c, std::string_view v) { c.smtp.host = std::string(v); }},
     {"smtp_port", [](Config& c, std::string_view v) { c.smtp.port = parsePort(v, 1); }},
-    {"smtp_starttls", [](Config& c, std::string_view v) { c.smtp.starttls = parseBool(v); }},
+    {"smtp_starttls",
+     [](Config& c, std::string_view v) { c.smtpStarttls = v.empty() ? std::nullopt : std::optional(parseBool(v)); }},
     {"smtp_user", [](Config& c, std::string_view v) { c.smtp.user = std::string(v); }},
     {"smtp_password_file", [](Config& c, std::string_view v) { c.smtpPasswordFile = std::string(v); }},
     {"smtp_timeout_seconds", [](Config& c, std::string_view v) { c.smtp.timeout = parseSeconds(v); }},
@@ -102,6 +110,16 @@ const std::array<std::pair<std::string_view, Setter>, 22> kSettings{{
     {"request_timeout_ms",
      [](Config& c, std::string_view v) { c.timeouts.request = parseMilliseconds(v); }},
     {"write_timeout_ms", [](Config& c, std::string_view v) { c.timeouts.write = parseMilliseconds(v); }},
+    {"spool", [](Config& c, std::string_view v) { c.spool = std::string(v); }},
+    {"smtp_helo_name", [](Config& c, std::string_view v) { c.smtp.heloName = parseName(v); }},
+    {"smtp_tls_name", [](Config& c, std::string_view v) { c.smtp.tlsName = parseName(v); }},
+    {"smtp_ca_file", [](Config& c, std::string_view v) { c.smtp.caFile = std::string(v); }},
+    {"retry_first_seconds", [](Config& c, std::string_view v) { c.retry.first = parseSeconds(v); }},
+    {"retry_longest_seconds", [](Config& c, std::string_view v) { c.retry.longest = parseSeconds(v); }},
+    {"retry_for_seconds", [](Config& c, std::string_view v) { c.retry.giveUpAfter = parseSeconds(v); }},
+    {"relay_check_seconds", [](Config& c, std::string_view v) { c.relayCheckEvery = parseSeconds(v); }},
+    {"delivery_workers",
+     [](Config& c, std::string_view v) { c.deliveryWorkers = static_cast<std::size_t>(parseNumber(v, 1, 64)); }},
 }};
 
 std::string readSecretFile(const std::filesystem::path& path) {
@@ -134,8 +152,46 @@ bool isNetworkHost(std::string_view host) {
     });
 }
 
-bool isLoopback(std::string_view host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+// Names that resolve nowhere or only locally (RFC 2606, 6761, 6762): a relay elsewhere
+// refuses a sender at one of them.
+bool isRealDomain(std::string_view domain) {
+    if (!isHostName(domain, 2)) return false;
+    std::string lower(domain);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string top = lower.substr(lower.rfind('.') + 1);
+    for (const char* local : {"invalid", "test", "example", "localhost", "local", "localdomain", "internal", "arpa"}) {
+        if (top == local) return false;
+    }
+    for (const char* documentation : {"example.com", "example.net", "example.org"}) {
+        const std::string_view name = documentation;
+        if (lower == name || (lower.size() > name.size() && lower.ends_with("." + std::string(name)))) return false;
+    }
+    return std::any_of(top.begin(), top.end(), [](char c) { return c < '0' || c > '9'; });
+}
+
+// Through a relay elsewhere the mail is judged by others: it must come from a real domain
+// and greet with a fully qualified name.
+void checkRelayIdentity(const Config& config) {
+    const std::string& sender = config.mail.sender;
+    if (!isRealDomain(std::string_view(sender).substr(sender.find('@') + 1))) {
+        throw ConfigError("sender: '" + sender + "' is not at a real domain, which a relay on another host needs; " +
+                          "set sender to an address of your domain");
+    }
+    if (!isRealDomain(config.smtp.heloName)) {
+        throw ConfigError("smtp_helo_name: '" + config.smtp.heloName +
+                          "' is not a fully qualified name, which a relay on another host needs; set smtp_helo_name");
+    }
+}
+
+// The defaults that depend on other settings.
+void resolveDefaults(Config& config) {
+    config.smtp.starttls = config.smtpStarttls.value_or(!isLoopback(config.smtp.host));
+    if (config.smtp.heloName.empty()) config.smtp.heloName = hostFqdn();
+    if (config.mail.sender.empty()) {
+        const bool qualified = config.smtp.heloName.find('.') != std::string::npos;
+        config.mail.sender = "no-reply@" + (qualified ? config.smtp.heloName : std::string("localhost.localdomain"));
+    }
 }
 
 void checkHeaderText(std::string_view key, std::string_view text) {
@@ -147,6 +203,8 @@ void checkHeaderText(std::string_view key, std::string_view text) {
 
 void checkSmtp(const Config& config) {
     if (!isNetworkHost(config.smtp.host)) throw ConfigError("smtp_host: not a host name or address");
+    if (config.spool.empty()) throw ConfigError("spool: must name a directory");
+    if (!isLoopback(config.smtp.host)) checkRelayIdentity(config);
     if (config.smtp.user.empty()) return;
     // Credentials only travel encrypted, unless the relay is on this very host.
     if (!config.smtp.starttls && !isLoopback(config.smtp.host)) {
@@ -156,6 +214,24 @@ void checkSmtp(const Config& config) {
 }
 
 }  // namespace
+
+bool isLoopback(std::string_view host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+std::string hostFqdn() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+    addrinfo hints{};
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    std::string fqdn = name;
+    if (getaddrinfo(name, nullptr, &hints, &found) == 0) {
+        if (found && found->ai_canonname && isHostName(found->ai_canonname, 1)) fqdn = found->ai_canonname;
+        freeaddrinfo(found);
+    }
+    return fqdn;
+}
 
 void applySetting(Config& config, std::string_view key, std::string_view value) {
     if (key == "smtp_password") {
@@ -202,6 +278,7 @@ Config loadConfig(const std::optional<std::filesystem::path>& file, const Overri
         applyConfigText(config, content.str(), file->string());
     }
     for (const auto& [key, value] : overrides) applySetting(config, key, value);
+    resolveDefaults(config);
     if (config.delivery == DeliveryMode::Smtp && !config.smtp.user.empty()) {
         config.smtp.password = resolvePassword(config, envPassword);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/connection.h"
+#include "server/courier.h"
 #include "server/form.h"
 #include "server/mime.h"
 #include "server/rate_limit.h"
@@ -27,18 +28,32 @@ enum class DeliveryMode { Outbox, Smtp };
 // Every setting with its default; share-server.conf.example documents the same keys.
 struct Config {
     ListenAddress listen;
-    DeliveryMode delivery = DeliveryMode::Outbox;
+    DeliveryMode delivery = DeliveryMode::Smtp;
     std::filesystem::path outbox = "outbox";
     SmtpSettings smtp;
+    std::optional<bool> smtpStarttls;  // as set; unset: required unless the relay is on this host
     std::filesystem::path smtpPasswordFile;
-    MailSettings mail{"no-reply@lumesca.invalid", "Lumesca", "Your Lumesca make-up palette"};
+    // An empty sender is no-reply at the EHLO name once loaded.
+    MailSettings mail{"", "Lumesca", "Your Lumesca make-up palette"};
     std::size_t maxBodyBytes = 65536;
     FormLimits form;
     RateLimit clientRate{10, std::chrono::seconds{60}};
     RateLimit recipientRate{5, std::chrono::seconds{3600}};
     std::size_t maxConnections = 32;
     ConnectionTimeouts timeouts;
+
+    // Delivery through the spool (delivery = smtp).
+    std::filesystem::path spool = "spool";
+    RetryPolicy retry;
+    std::chrono::milliseconds relayCheckEvery{std::chrono::seconds{60}};
+    std::size_t deliveryWorkers = 4;
 };
+
+// True for a relay on this very host.
+bool isLoopback(std::string_view host);
+// This host's fully qualified name as the resolver gives it; the short name when it gives
+// none.
+std::string hostFqdn();
 
 class ConfigError : public std::runtime_error {
 public:
@@ -58,8 +73,9 @@ inline constexpr const char* kPasswordVariable = "LUMESCA_SMTP_PASSWORD";
 using Overrides = std::vector<std::pair<std::string, std::string>>;
 
 // Defaults, then the file if given, then the overrides (command-line flags); then the SMTP
-// password from envPassword (the environment) or else from smtp_password_file; then checks
-// the whole. Throws ConfigError.
+// password from envPassword (the environment) or else from smtp_password_file, and the
+// defaults that follow from other settings (STARTTLS, EHLO name, sender); then checks the
+// whole. Throws ConfigError.
 Config loadConfig(const std::optional<std::filesystem::path>& file, const Overrides& overrides,
                   const char* envPassword);
 

@@ -22,7 +22,7 @@ const char* const kUsage =
     "usage: lumesca-share-server [--config FILE] [--listen HOST:PORT] [--outbox DIR]\n"
     "  --config FILE       read settings from FILE (see share-server.conf.example)\n"
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8765)\n"
-    "  --outbox DIR        maildir to deliver into (default ./outbox)\n"
+    "  --outbox DIR        deliver into the maildir DIR instead of by SMTP (delivery = outbox)\n"
     "Flags override the file. The SMTP password is read from LUMESCA_SMTP_PASSWORD or from\n"
     "smtp_password_file, never from the command line.\n";
 
@@ -57,8 +57,11 @@ Arguments parseArguments(int argc, char** argv) {
         }
         if (flag == "--config") {
             arguments.configFile = value;
-        } else if (flag == "--listen" || flag == "--outbox") {
-            arguments.overrides.emplace_back(std::string(flag.substr(2)), value);
+        } else if (flag == "--listen") {
+            arguments.overrides.emplace_back("listen", value);
+        } else if (flag == "--outbox") {
+            arguments.overrides.emplace_back("delivery", "outbox");
+            arguments.overrides.emplace_back("outbox", value);
         } else {
             throw UsageError("unknown option " + std::string(flag));
         }
@@ -77,7 +80,8 @@ Config configure(const Arguments& arguments) {
 
 std::string describeDelivery(const Config& config) {
     if (config.delivery == DeliveryMode::Smtp) {
-        return "smtp " + config.smtp.host + ":" + std::to_string(config.smtp.port);
+        return "smtp " + config.smtp.host + ":" + std::to_string(config.smtp.port) + " from the spool " +
+               config.spool.string();
     }
     return "outbox " + config.outbox.string();
 }

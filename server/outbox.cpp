@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 
@@ -29,10 +31,14 @@ std::string maildirHost() {
     return host.empty() ? "localhost" : host;
 }
 
+}  // namespace
+
 void makeDirectory(const std::filesystem::path& path) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create", path);
     if (!std::filesystem::is_directory(path)) throw std::runtime_error("not a directory: " + path.string());
 }
+
+namespace {
 
 void writeAll(int fd, const std::string& data, const std::filesystem::path& path) {
     std::size_t written = 0;
@@ -44,6 +50,8 @@ void writeAll(int fd, const std::string& data, const std::filesystem::path& path
     }
 }
 
+}  // namespace
+
 void syncDirectory(const std::filesystem::path& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail("cannot open", path);
@@ -51,6 +59,17 @@ void syncDirectory(const std::filesystem::path& path) {
     close(fd);
     if (!synced) fail("cannot sync", path);
 }
+
+std::string readWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+    return content.str();
+}
+
+namespace {
 
 // Writes the whole file and syncs it; removes it again when any step fails.
 void writeSynced(const std::filesystem::path& path, const std::string& data) {
@@ -88,11 +107,13 @@ std::string Outbox::uniqueName() {
            std::to_string(random()) + "." + host_;
 }
 
-void Outbox::deliver(const Mail& mail) {
+void Outbox::deliver(const Mail& mail) { store(mail.data); }
+
+std::string Outbox::store(const std::string& data) {
     const std::string name = uniqueName();
     const std::filesystem::path staged = dir_ / "tmp" / name;
     const std::filesystem::path delivered = dir_ / "new" / name;
-    writeSynced(staged, mail.data);
+    writeSynced(staged, data);
     if (rename(staged.c_str(), delivered.c_str()) != 0) {
         const int error = errno;
         unlink(staged.c_str());
@@ -100,6 +121,17 @@ void Outbox::deliver(const Mail& mail) {
         fail("cannot move into", delivered);
     }
     syncDirectory(dir_ / "new");
+    return name;
+}
+
+std::optional<std::string> Outbox::writeProblem() const {
+    const std::filesystem::path probe =
+        dir_ / "tmp" / (".probe." + std::to_string(getpid()) + "." + std::to_string(probes_++));
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot write " + (dir_ / "tmp").string() + ": " + std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return std::nullopt;
 }
 
 }  // namespace lumesca::share_server

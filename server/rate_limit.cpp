@@ -21,6 +21,12 @@ bool RateLimiter::allow(const std::string& key, Clock::time_point now) {
     return true;
 }
 
+void RateLimiter::refund(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = events_.find(key);
+    if (found != events_.end() && !found->second.empty()) found->second.pop_back();
+}
+
 void RateLimiter::forgetIdleKeys(Clock::time_point now) {
     for (auto it = events_.begin(); it != events_.end();) {
         const bool idle = it->second.empty() || now - it->second.back() >= limit_.window;

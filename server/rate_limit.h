@@ -26,6 +26,9 @@ public:
     // not counted, so a client that keeps knocking is let in again once its window passes.
     bool allow(const std::string& key, Clock::time_point now);
 
+    // Takes back the latest event counted for key, as when what it allowed did not happen.
+    void refund(const std::string& key);
+
 private:
     void forgetIdleKeys(Clock::time_point now);
 

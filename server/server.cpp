@@ -7,9 +7,7 @@
 
 #include "server/closer.h"
 #include "server/connection.h"
-#include "server/outbox.h"
 #include "server/share_handler.h"
-#include "server/smtp.h"
 
 namespace lumesca::share_server {
 
@@ -44,7 +42,7 @@ std::string describe(std::exception_ptr error) {
 
 class ShareServer::Http : public httplib::Server {
 public:
-    Http(const Config& config, Deliver deliver, LogSink log);
+    Http(const Config& config, Delivery delivery, LogSink log);
 
     const Config& config() const { return config_; }
     // httplib listens with a backlog of 5: a burst of clients would wait out SYN retries
@@ -55,18 +53,21 @@ private:
     bool process_and_close_socket(socket_t sock) override;
     void serveRequest(socket_t sock, ConnectionSlots::Slot& slot, AccessRecord& record);
     HandlerResponse route(const httplib::Request& req, httplib::Response& res) const;
+    void answerHealth(httplib::Response& res) const;
 
     Config config_;
     LogSink log_;
+    std::function<std::vector<std::string>()> problems_;
     ShareHandler share_;
     ConnectionSlots slots_;
     Closer closer_{kMaxLingering};
 };
 
-ShareServer::Http::Http(const Config& config, Deliver deliver, LogSink log)
+ShareServer::Http::Http(const Config& config, Delivery delivery, LogSink log)
     : config_(config),
       log_(log),
-      share_(config, std::move(deliver), std::move(log)),
+      problems_(std::move(delivery.problems)),
+      share_(config, std::move(delivery.accept), std::move(log)),
       slots_(config.maxConnections) {
     new_task_queue = [workers = config.maxConnections + kSpareWorkers] {
         return new httplib::ThreadPool(workers);
@@ -77,7 +78,7 @@ ShareServer::Http::Http(const Config& config, Deliver deliver, LogSink log)
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         return route(req, res);
     });
-    Get(kHealthPath, [](const httplib::Request&, httplib::Response& res) { answer(res, 200, "ok"); });
+    Get(kHealthPath, [this](const httplib::Request&, httplib::Response& res) { answerHealth(res); });
     Post(kSharePath, [this](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& reader) {
         share_.handle(req, res, reader, currentRecord);
@@ -147,17 +148,16 @@ httplib::Server::HandlerResponse ShareServer::Http::route(const httplib::Request
     return HandlerResponse::Handled;
 }
 
-Deliver makeDelivery(const Config& config) {
-    if (config.delivery == DeliveryMode::Smtp) {
-        auto relay = std::make_shared<SmtpRelay>(config.smtp);
-        return [relay](const Mail& mail) { relay->deliver(mail); };
-    }
-    auto outbox = std::make_shared<Outbox>(config.outbox);
-    return [outbox](const Mail& mail) { outbox->deliver(mail); };
+// 200 "ok" only while mails can be kept and can leave; otherwise 503 naming each problem.
+void ShareServer::Http::answerHealth(httplib::Response& res) const {
+    const std::vector<std::string> problems = problems_();
+    std::string text;
+    for (const auto& problem : problems) text += (text.empty() ? "" : "\n") + problem;
+    answer(res, problems.empty() ? 200 : 503, problems.empty() ? "ok" : text);
 }
 
-ShareServer::ShareServer(const Config& config, Deliver deliver, LogSink log)
-    : http_(std::make_unique<Http>(config, std::move(deliver), std::move(log))) {}
+ShareServer::ShareServer(const Config& config, Delivery delivery, LogSink log)
+    : http_(std::make_unique<Http>(config, std::move(delivery), std::move(log))) {}
 
 ShareServer::~ShareServer() {
     stop();

@@ -5,6 +5,7 @@
 
 #include "server/access_log.h"
 #include "server/config.h"
+#include "server/delivery.h"
 #include "server/share_handler.h"
 
 namespace lumesca::share_server {
@@ -12,13 +13,11 @@ namespace lumesca::share_server {
 inline constexpr const char* kSharePath = "/tools/email_makeup_list.php";
 inline constexpr const char* kHealthPath = "/healthz";
 
-// The delivery the configuration names: the outbox maildir or the SMTP relay.
-Deliver makeDelivery(const Config& config);
-
-// The share endpoint over HTTP: checks each post, composes its mail and delivers it.
+// The share endpoint over HTTP: checks each post, composes its mail and hands it to the
+// delivery; /healthz says whether that delivery works.
 class ShareServer {
 public:
-    ShareServer(const Config& config, Deliver deliver, LogSink log = stderrSink());
+    ShareServer(const Config& config, Delivery delivery, LogSink log = stderrSink());
     ~ShareServer();
     ShareServer(const ShareServer&) = delete;
     ShareServer& operator=(const ShareServer&) = delete;

@@ -10,6 +10,9 @@ namespace lumesca::share_server {
 
 namespace {
 
+// When a client whose share could not be kept should try again.
+constexpr std::chrono::seconds kRetryAfterUnkept{60};
+
 bool isFormContentType(const std::string& value) {
     std::string type = value.substr(0, value.find(';'));
     type.erase(std::remove_if(type.begin(), type.end(), [](char c) { return c == ' ' || c == '\t'; }),
@@ -73,7 +76,7 @@ void ShareHandler::handle(const httplib::Request& req, httplib::Response& res,
     if (!recipients_.allow(recipientKey(form.recipient), now)) {
         return tooMany(res, recipientRate_, "too many shares to this address, try later");
     }
-    deliverShare(form, res);
+    acceptShare(form, res);
 }
 
 // What can be refused before the body is read: one that is not a form, or one announced
@@ -99,14 +102,16 @@ std::variant<std::string, Rejection> ShareHandler::readBody(const httplib::Conte
     return body;
 }
 
-void ShareHandler::deliverShare(const ShareForm& form, httplib::Response& res) const {
+void ShareHandler::acceptShare(const ShareForm& form, httplib::Response& res) {
     try {
         deliver_(buildMail(form, mail_, freshStamp()));
     } catch (const std::exception& error) {
-        log_(std::string("delivery failed: ") + error.what());
-        return answer(res, 503, "could not send the mail now, try later");
+        recipients_.refund(recipientKey(form.recipient));
+        log_(std::string("cannot keep the mail: ") + error.what());
+        res.set_header("Retry-After", std::to_string(kRetryAfterUnkept.count()));
+        return answer(res, 503, "could not accept the mail now, try later");
     }
-    answer(res, 200, "sent");
+    answer(res, 202, "accepted");
 }
 
 }  // namespace lumesca::share_server

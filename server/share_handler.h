@@ -14,15 +14,15 @@
 
 namespace lumesca::share_server {
 
-// Hands one composed mail on; throws std::runtime_error when it could not.
+// Keeps one composed mail for delivery; throws std::runtime_error when it could not.
 using Deliver = std::function<void(const Mail&)>;
 
 // Sets a short plain-text answer.
 void answer(httplib::Response& res, int status, const std::string& text);
 
 // Answers share posts: the client's rate, the body's type and size, the form, the recipient's
-// rate, then composes and delivers the mail. Nothing is sent unless every check passed.
-// Thread-safe.
+// rate, then composes the mail and answers 202 once it is kept for delivery. Nothing is sent
+// unless every check passed, and only kept mails count against their recipient. Thread-safe.
 class ShareHandler {
 public:
     ShareHandler(const Config& config, Deliver deliver, LogSink log);
@@ -34,7 +34,7 @@ public:
 private:
     std::optional<Rejection> bodyProblem(const httplib::Request& req) const;
     std::variant<std::string, Rejection> readBody(const httplib::ContentReader& reader) const;
-    void deliverShare(const ShareForm& form, httplib::Response& res) const;
+    void acceptShare(const ShareForm& form, httplib::Response& res);
 
     std::size_t maxBodyBytes_;
     FormLimits formLimits_;

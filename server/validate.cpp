@@ -34,7 +34,8 @@ bool isLabel(std::string_view label) {
            });
 }
 
-// Host names made of dot-separated labels; mail domains need at least two of them.
+}  // namespace
+
 bool isHostName(std::string_view host, std::size_t minLabels) {
     if (host.empty() || host.size() > kMaxDomain) return false;
     std::size_t labels = 0;
@@ -47,6 +48,8 @@ bool isHostName(std::string_view host, std::size_t minLabels) {
     }
     return labels >= minLabels;
 }
+
+namespace {
 
 bool isDotAtom(std::string_view local) {
     return !local.empty() && local.front() != '.' && local.back() != '.' &&

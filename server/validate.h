@@ -22,6 +22,10 @@ std::optional<Rejection> validateShareForm(const ShareForm& form);
 // query and fragment, so that "http://" + link is a web page and nothing else.
 bool isPlainLink(std::string_view link);
 
+// Host names made of dot-separated labels (letters, digits, inner '-'); mail domains need
+// at least two of them.
+bool isHostName(std::string_view host, std::size_t minLabels);
+
 // The form of an address that counts for its rate limit: lower case, without a "+tag".
 std::string recipientKey(std::string_view address);
 

@@ -1,4 +1,5 @@
-// The share form: slides in from the left, sends the palette, closes back to the palette.
+// The share form: slides in from the left, sends the palette, says what the share service
+// answered, closes back to the palette.
 #include "share/share_variables.h"
 
 namespace lumesca {
@@ -10,6 +11,18 @@ constexpr double kSlideSeconds = 0.5;
 constexpr double kCloseWaitDelay = 0.5;
 constexpr double kCloseWaitSeconds = 1.0;
 constexpr const char* kSharePath = "/tools/email_makeup_list.php";
+constexpr const char* kSendingText = "Sending your palette\u2026";
+
+// What the form's status line says once the share service has answered (or has not).
+const char* answerText(const HttpResult& result) {
+    const int status = result.ok ? result.status : 0;
+    if (status == 0) return "Could not reach the share service";
+    if (status >= 200 && status < 300) return "Sent: check your inbox in a few minutes";
+    if (status == 400 || status == 422) return "That address does not look right";
+    if (status == 429) return "Too many shares for now: try again later";
+    if (status >= 500) return "The share service is not available: try again later";
+    return "Could not send your palette";
+}
 }  // namespace
 
 void makeupApp_proto::showShareMenu() {
@@ -41,8 +54,15 @@ void makeupApp_proto::sendEmailData() {
     scriptRequest = "http://" + platform_.settings.shareHost + kSharePath;
     ++scriptLoader;
     scriptVars = share::shareVariables(*this, address);
-    // The answer, an HTTP failure and an I/O error are all ignored.
-    platform_.http.postForm(scriptRequest, scriptVars, [](const HttpResult&) {});
+    shareStatusTxt->setText(kSendingText);
+    // Only the latest send speaks on the status line: an earlier send's late answer would
+    // tell of another address.
+    // The client may outlive the controller, so the answer checks it is still there.
+    const int send = scriptLoader;
+    std::weak_ptr<const bool> alive = alive_;
+    platform_.http.postForm(scriptRequest, scriptVars, [this, send, alive](const HttpResult& result) {
+        if (!alive.expired() && send == scriptLoader) shareStatusTxt->setText(answerText(result));
+    });
 }
 
 void makeupApp_proto::hideShareMenu() {

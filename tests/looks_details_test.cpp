@@ -180,6 +180,49 @@ TEST_F(LooksTest, ABrowserThatCannotOpenLeavesThePanelOpen) {
     EXPECT_TRUE(app().mDetails->visible());
 }
 
+TEST_F(LooksTest, WithoutABrowserTheShopAddressIsCopiedAndThePanelSaysSoForAMoment) {
+    launchAs(16);
+    test::openLook(f, 1);
+    f.tap("app/makeupPalete/eyes_mascara_bttn");
+    f.advance(0.75);
+    const Element& notice = f.element("app/makeupDetails/shopNoticeTxt");
+    f.tap("app/makeupDetails/linkButton");
+    EXPECT_TRUE(f.clipboard().copied().empty()) << "an opened page copies nothing";
+    EXPECT_FALSE(notice.shownInScene());
+
+    f.browser().setFailing(true);
+    f.tap("app/makeupDetails/linkButton");
+    const std::vector<std::string> copied{"http://" + app().pMascaraURL};
+    EXPECT_EQ(f.clipboard().copied(), copied);
+    EXPECT_TRUE(notice.shownInScene());
+    EXPECT_EQ(notice.alpha(), 1);
+    EXPECT_EQ(notice.text(), "Could not open the shop page: its address is copied");
+    f.advance(2.9);
+    EXPECT_TRUE(notice.shownInScene()) << "long enough to be read";
+    f.advance(0.7);
+    EXPECT_FALSE(notice.visible());
+    EXPECT_EQ(app().looksMode, "details");
+    EXPECT_EQ(app().mDetails->x(), 0);
+
+    // Left at once: the next panel opens without it.
+    f.tap("app/makeupDetails/linkButton");
+    f.tap(kBack);
+    f.advance(0.5);
+    EXPECT_FALSE(notice.visible());
+    f.tap("app/makeupPalete/cheeks_bttn");
+    f.advance(0.75);
+    EXPECT_FALSE(notice.shownInScene());
+
+    // Left by the setup button, which does not close the panel, and opened again within
+    // the moment.
+    f.tap("app/makeupDetails/linkButton");
+    f.tap("app/navBar/setup");
+    f.advance(1.0);
+    app().showLipstick();
+    f.advance(0.75);
+    EXPECT_FALSE(notice.shownInScene());
+}
+
 TEST_F(LooksTest, TheRenderedPanelShowsTheSlotColourInItsSwatch) {
     launchAs(27);
     test::openLook(f, 3);

@@ -1,12 +1,14 @@
 // The share request over the real HTTP client against loopback servers that misbehave:
 // refuse, never answer, drip a byte a second, reset halfway, answer 500, redirect. A
 // hundred sends in a row: every request ends within its deadline, none is left behind,
-// the event loop keeps running, and the screens end exactly as with a server that
-// answers at once.
+// the event loop keeps running, the form's status line tells of the last answer, and the
+// screens end otherwise exactly as with a server that answers at once.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -40,6 +42,9 @@ constexpr int kSlackMs = 400;
 constexpr int kMaxStallMs = 100;
 constexpr int kSends = 100;
 constexpr double kFrameSeconds = 1.0 / 60;
+constexpr const char* kStatusLine = "app/shareMC/sendingTxt";
+constexpr const char* kUnreachable = "Could not reach the share service";
+constexpr const char* kNotSent = "Could not send your palette";
 
 // ---- servers that misbehave -------------------------------------------------------------
 
@@ -175,6 +180,7 @@ struct Outcome {
     int posted = 0, finished = 0, inFlight = 0;
     qint64 longestRequestMs = 0, longestStallMs = 0;
     std::string dump;  // elements and fields at the end, the share host written as HOST
+    std::string status;  // the form's status line, left out of the dump
 };
 
 std::string withoutHost(std::string dump, const std::string& host) {
@@ -186,7 +192,13 @@ std::string dumpOf(AppFixture& f) {
     ScriptHooks hooks;
     hooks.fields = [&] { return f.app().fieldValues(); };
     hooks.analytics = [&] { return f.pageViews(); };
-    return ScriptRunner(f.scene(), hooks, 1).dumpJson();
+    QJsonObject dump = QJsonDocument::fromJson(QByteArray::fromStdString(ScriptRunner(f.scene(), hooks, 1).dumpJson())).object();
+    QJsonObject elements = dump["elements"].toObject();
+    QJsonObject status = elements[kStatusLine].toObject();
+    status.remove("text");
+    elements[kStatusLine] = status;
+    dump["elements"] = elements;
+    return QJsonDocument(dump).toJson().toStdString();
 }
 
 // A frame of the virtual clock, and a little real time for the network.
@@ -230,6 +242,7 @@ Outcome sendAHundred(const std::string& host) {
     o.inFlight = http.inFlight();
     o.longestRequestMs = http.longestMs();
     o.dump = withoutHost(dumpOf(f), host);
+    o.status = f.element(kStatusLine).text();
     return o;
 }
 
@@ -265,6 +278,7 @@ TEST_F(NetworkShare, AServerThatAnswersAtOnceGetsEverySend) {
     LoopbackHttpServer server(200);
     const Outcome o = sendAHundred(hostOf(server));
     expectWellBehaved(o);
+    EXPECT_EQ(o.status, "Sent: check your inbox in a few minutes");
     EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kSends));
     EXPECT_LT(o.longestRequestMs, kIdleMs) << "answered requests should not wait for a timeout";
 }
@@ -274,11 +288,15 @@ TEST_F(NetworkShare, AnswersThatAreErrorsOrSilence) {
         const char* name;
         int status;
         bool silent;
+        const char* says;
     };
-    for (const Case c : {Case{"500", 500, false}, Case{"accepts and never answers", 200, true}}) {
+    for (const Case c : {Case{"500", 500, false, "The share service is not available: try again later"},
+                         Case{"accepts and never answers", 200, true, kUnreachable}}) {
         SCOPED_TRACE(c.name);
         LoopbackHttpServer server(c.status, c.silent);
-        expectWellBehaved(sendAHundred(hostOf(server)));
+        const Outcome o = sendAHundred(hostOf(server));
+        expectWellBehaved(o);
+        EXPECT_EQ(o.status, c.says);
         EXPECT_GT(server.requests().size(), 0u) << "nothing reached the server";
     }
 }
@@ -288,29 +306,37 @@ TEST_F(NetworkShare, AnswersThatAreErrorsOrSilence) {
 TEST_F(NetworkShare, ARedirectDoesNotTakeTheAddressElsewhere) {
     LoopbackHttpServer elsewhere(200);
     BadServer server(BadServer::Behaviour::Redirect, elsewhere.url("/tools/email_makeup_list.php"));
-    expectWellBehaved(sendAHundred(server.host()));
+    const Outcome o = sendAHundred(server.host());
+    expectWellBehaved(o);
+    EXPECT_EQ(o.status, kNotSent);
     EXPECT_EQ(server.requests(), kSends);
     EXPECT_EQ(elsewhere.requests().size(), 0u) << "the share request was sent on to where the redirect pointed";
 }
 
-TEST_F(NetworkShare, ARefusedConnection) { expectWellBehaved(sendAHundred(closedPort())); }
+TEST_F(NetworkShare, ARefusedConnection) {
+    const Outcome o = sendAHundred(closedPort());
+    expectWellBehaved(o);
+    EXPECT_EQ(o.status, kUnreachable);
+}
 
 TEST_F(NetworkShare, AnswersThatDripCutOffOrRedirect) {
     struct Case {
         const char* name;
         BadServer::Behaviour behaviour;
+        const char* says;
     };
     const Case cases[] = {
-        {"a byte a second", BadServer::Behaviour::Drip},
-        {"reset halfway", BadServer::Behaviour::ResetHalfway},
-        {"redirect to itself", BadServer::Behaviour::RedirectLoop},
-        {"redirect to a closed port", BadServer::Behaviour::Redirect},
+        {"a byte a second", BadServer::Behaviour::Drip, kUnreachable},
+        {"reset halfway", BadServer::Behaviour::ResetHalfway, kUnreachable},
+        {"redirect to itself", BadServer::Behaviour::RedirectLoop, kNotSent},
+        {"redirect to a closed port", BadServer::Behaviour::Redirect, kNotSent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BadServer server(c.behaviour, "http://" + closedPort() + "/tools/email_makeup_list.php");
         const Outcome o = sendAHundred(server.host());
         expectWellBehaved(o);
+        EXPECT_EQ(o.status, c.says);
         EXPECT_GT(server.requests(), 0) << "nothing reached the server";
         if (c.behaviour == BadServer::Behaviour::Drip) {
             EXPECT_GT(o.longestRequestMs, kIdleMs) << "the drip did not hold the request past the idle timeout";

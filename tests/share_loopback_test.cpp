@@ -1,8 +1,12 @@
 // A share through the real HTTP client to a loopback server: what arrives is exactly the
-// palette and the address as typed, reserved characters and all.
+// palette and the address as typed, reserved characters and all; what the server answers
+// is what the form's status line says.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+
+#include <QTest>
 
 #include "platform/qt/services/network/qt_http.h"
 #include "tests/looks_flow.h"
@@ -18,16 +22,23 @@ std::string hostOf(const std::string& url) {
     return rest.substr(0, rest.find('/'));
 }
 
+// A returning user (profile type 23) on the main menu, sharing to `server` through `http`.
+std::unique_ptr<test::AppFixture> launchSharingTo(const test::LoopbackHttpServer& server, HttpClient& http) {
+    test::AppOptions options;
+    options.http = &http;
+    auto f = std::make_unique<test::AppFixture>(options);
+    f->settings().shareHost = hostOf(server.url("/"));
+    f->storeProfile(23, 2, 2, 4);
+    f->launch();
+    return f;
+}
+
 TEST(ShareOverLoopback, TheServerReceivesThe37VariablesWithReservedCharactersIntact) {
     test::ensureQtApp();
     test::LoopbackHttpServer server;
     QtHttpClient http(2000, 5000);
-    test::AppOptions options;
-    options.http = &http;
-    test::AppFixture f(options);
-    f.settings().shareHost = hostOf(server.url("/"));
-    f.storeProfile(23, 2, 2, 4);
-    f.launch();
+    const auto app = launchSharingTo(server, http);
+    test::AppFixture& f = *app;
     test::openLook(f, 3);
     f.tap("app/makeupPalete/shareBttn");
     f.advance(0.5);
@@ -55,6 +66,27 @@ TEST(ShareOverLoopback, TheServerReceivesThe37VariablesWithReservedCharactersInt
     EXPECT_EQ(std::count(request.body.begin(), request.body.end(), '&'), 36);
     EXPECT_EQ(request.body.find('+'), std::string::npos);
     EXPECT_EQ(request.body.find('\r'), std::string::npos);
+}
+
+TEST(ShareOverLoopback, TheStatusLineReadsTheServersAnswer) {
+    test::ensureQtApp();
+    const std::pair<int, std::string> cases[] = {
+        {202, "Sent: check your inbox in a few minutes"},
+        {422, "That address does not look right"},
+        {429, "Too many shares for now: try again later"},
+        {503, "The share service is not available: try again later"},
+    };
+    for (const auto& [status, says] : cases) {
+        SCOPED_TRACE(status);
+        test::LoopbackHttpServer server(status);
+        QtHttpClient http(2000, 5000);
+        const auto f = launchSharingTo(server, http);
+        f->input().press(DeviceKey::Enter);
+        const Element& line = f->element("app/shareMC/sendingTxt");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return http.inFlight() == 0; }, 5000));
+        EXPECT_EQ(line.text(), says);
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // The share form on the compiled scene: the post's variables, the close after a send,
-// back during the wait, and the Enter key.
+// back during the wait, what the status line says of the answer, the placeholder's
+// contrast, and the Enter key.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "tests/looks_flow.h"
+#include "tests/support/doubles_qt.h"
 
 namespace lumesca {
 namespace {
@@ -18,6 +25,10 @@ using test::P;
 constexpr const char* kShareButton = "app/makeupPalete/shareBttn";
 constexpr const char* kSubmit = "app/shareMC/submitButton";
 constexpr const char* kAddress = "app/shareMC/emailAddress";
+constexpr const char* kStatus = "app/shareMC/sendingTxt";
+constexpr const char* kSending = "Sending your palette\u2026";
+constexpr const char* kSent = "Sent: check your inbox in a few minutes";
+constexpr const char* kBadAddress = "That address does not look right";
 
 // The server script's names for the palette's fields.
 const std::pair<const char*, std::string P::*> kVariables[] = {
@@ -169,6 +180,117 @@ TEST_F(ShareTest, ReopeningShowsTheFirstFrameAndTheAddressTypedBefore) {
     f.tap(kSubmit);
     ASSERT_EQ(f.http().requests().size(), 2u);
     EXPECT_EQ(sent(1).at("emailAddress"), "kim@example.org");
+}
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(const QColor& c) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Rendered at 3 device pixels a unit, the placeholder's stems are solid: its darkest pixel
+// is its colour, its lightest the field's.
+TEST_F(ShareTest, TheEmptyAddressFieldsPlaceholderMeetsTheAAContrastForText) {
+    openShareForm();
+    Element& entry = f.element(kAddress);
+    entry.setText("");
+    constexpr double kScale = 3;
+    const QImage image = test::renderScene(f.scene(), kScale);
+    const Rect b = entry.sceneBounds();
+    QColor darkest = Qt::white, lightest = Qt::black;
+    for (int y = int(b.y * kScale); y < int((b.y + b.height) * kScale); ++y) {
+        for (int x = int(b.x * kScale); x < int((b.x + b.width) * kScale); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() < darkest.lightness()) darkest = c;
+            if (c.lightness() > lightest.lightness()) lightest = c;
+        }
+    }
+    ASSERT_LT(darkest.lightness(), lightest.lightness()) << "no placeholder drawn";
+    EXPECT_GE(contrast(darkest, lightest), 4.5) << darkest.name().toStdString() << " on "
+                                                 << lightest.name().toStdString();
+}
+
+// No answer is status 0.
+const std::pair<int, const char*> kAnswers[] = {
+    {202, kSent},
+    {200, kSent},
+    {400, kBadAddress},
+    {422, kBadAddress},
+    {429, "Too many shares for now: try again later"},
+    {503, "The share service is not available: try again later"},
+    {500, "The share service is not available: try again later"},
+    {404, "Could not send your palette"},
+    {302, "Could not send your palette"},
+    {0, "Could not reach the share service"},
+};
+
+TEST_F(ShareTest, TheStatusLineSaysWhatTheServiceAnsweredAndTheFormStillClosesOnTime) {
+    openShareForm();
+    Element& status = f.element(kStatus);
+    for (std::size_t i = 0; i < std::size(kAnswers); ++i) {
+        const auto& [code, text] = kAnswers[i];
+        SCOPED_TRACE(code);
+        f.tap(kSubmit);
+        f.advance(0.2);
+        EXPECT_TRUE(status.shownInScene());
+        EXPECT_EQ(status.text(), kSending) << "until the answer";
+        if (code == 0) {
+            f.http().fail(i, "connection refused");
+        } else {
+            f.http().complete(i, code);
+        }
+        EXPECT_EQ(status.text(), text);
+        EXPECT_TRUE(status.shownInScene());
+        f.advance(1.25);
+        EXPECT_EQ(app().looksMode, "Share") << "the answer does not hurry the close";
+        f.advance(0.1);
+        EXPECT_EQ(app().looksMode, "palette");
+        f.advance(0.5);
+        f.tap(kShareButton);
+        f.advance(0.5);
+        EXPECT_FALSE(status.visible()) << "a reopened form shows no old answer";
+    }
+}
+
+TEST_F(ShareTest, OnlyTheLatestSendsAnswerShowsAndALateOneChangesNothingVisible) {
+    openShareForm();
+    Element& status = f.element(kStatus);
+    f.tap(kSubmit);
+    f.advance(0.3);
+    f.tap(kSubmit);
+    f.http().complete(1, 202);
+    EXPECT_EQ(status.text(), kSent);
+    f.http().complete(0, 400);
+    EXPECT_EQ(status.text(), kSent) << "the first send's answer is about an earlier address";
+
+    f.tap(kSubmit);
+    f.advance(2.5);
+    EXPECT_FALSE(app().shareMC->visible());
+    f.http().complete(2, 429);  // long after the form closed
+    EXPECT_FALSE(app().shareMC->visible());
+    EXPECT_EQ(app().looksMode, "palette");
+    f.tap(kShareButton);
+    f.advance(0.5);
+    f.tap(kSubmit);
+    EXPECT_EQ(status.text(), kSending) << "each send starts from the sending line";
+}
+
+TEST(ShareAnswer, AnAnswerAfterTheAppIsGoneTouchesNothing) {
+    test::RecordingHttp http;
+    {
+        test::AppOptions options;
+        options.http = &http;
+        test::AppFixture f(options);
+        f.storeProfile(23, 2, 2, 4);
+        f.launch();
+        f.input().press(DeviceKey::Enter);
+        ASSERT_EQ(http.requests().size(), 1u);
+    }
+    http.complete(0, 202);
 }
 
 TEST_F(LooksTest, EnterOnTheMainMenuSendsTheEmptyPaletteAndBringsThePaletteIn) {

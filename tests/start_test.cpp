@@ -130,9 +130,10 @@ TEST(Launch, AMissingElementStopsStartUpNamingIt) {
     test::FakeInput input;
     RecordingAnalytics analytics;
     Settings settings;
+    RecordingClipboard clipboard;
     QtPhotos photos(settings.faceModel);
     ManualClock clock;
-    Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, photos, clock};
+    Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard, photos, clock};
     makeupApp_proto app(platform);
     try {
         app.initApp(scene->root());

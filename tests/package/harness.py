@@ -45,6 +45,20 @@ def eventually(check, timeout=5.0):
             time.sleep(0.05)
 
 
+def run_cases(cases) -> int:
+    """Runs each (name, check) in turn, printing ok or FAIL with the reason; returns how
+    many failed."""
+    failures = 0
+    for name, check in cases:
+        try:
+            check()
+            print(f"ok    {name}")
+        except AssertionError as error:
+            failures += 1
+            print(f"FAIL  {name}: {error}")
+    return failures
+
+
 def write_profile(data_dir: Path) -> None:
     data_dir.mkdir(parents=True, exist_ok=True)
     (data_dir / STORE_FILE).write_text(json.dumps(PROFILE))

@@ -108,8 +108,12 @@ def unpack(debs, root: Path, scratch: Path):
                  "ProtectSystem=strict",
                  "ExecStart=/usr/bin/lumesca-share-server --config /etc/lumesca/share-server.conf"):
         check(re.search(rf"^{re.escape(line)}$", unit, re.M), f"the unit has {line}")
-    check("outbox = /var/lib/lumesca-share-server/outbox" in (root / CONFIG).read_text(),
-          "the service config keeps the outbox in the state directory")
+    service_config = (root / CONFIG).read_text()
+    for key in ("outbox", "spool"):
+        check(f"\n{key} = /var/lib/lumesca-share-server/{key}\n" in service_config,
+              f"the service config keeps the {key} in the state directory")
+    recommends = run("dpkg-deb", "--field", debs["lumesca-share-server"], "Recommends")
+    check("mail-transport-agent" in recommends, f"the server recommends a mail transport agent: {recommends}")
     if shutil.which("systemd-analyze"):
         # The unit as it would run this unpacked server.
         local = scratch / "lumesca-share-server.service"
@@ -121,7 +125,8 @@ def unpack(debs, root: Path, scratch: Path):
 
 def tour(app: Path, scratch: Path):
     shots = scratch / "tour"
-    # The tour shares once; nothing listens on port 1, and a failed share is ignored.
+    # The tour shares once; nothing listens on port 1, and a failed share only changes the
+    # form's status line.
     harness.run_app(app, ["--tour", shots, "--scale", 1, "--share-host", "127.0.0.1:1"],
                     harness.isolated_env(scratch / "home-tour"))
     pictures = sorted(shots.glob("*.png"))

@@ -196,16 +196,10 @@ def run_case(app, case_dir, key, source):
 
 def main(app, scratch):
     shutil.rmtree(scratch, ignore_errors=True)
-    failures = 0
-    for key, source in CASES:
-        case_dir = scratch / f"{key}-{source.replace(' ', '-')}"
-        try:
-            run_case(app, case_dir, key, source)
-            print(f"ok    {key} from the {source}")
-        except AssertionError as error:
-            failures += 1
-            print(f"FAIL  {key} from the {source}: {error}")
-    return failures
+    return harness.run_cases(
+        (f"{key} from the {source}",
+         lambda key=key, source=source: run_case(app, scratch / f"{key}-{source.replace(' ', '-')}", key, source))
+        for key, source in CASES)
 
 
 if __name__ == "__main__":

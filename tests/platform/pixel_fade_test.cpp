@@ -61,7 +61,7 @@ TEST(PixelFade, LandsWithinThreeLevelsOfQtsBlend) {
                         if (clipped) painter.setClipRect(clip);
                         const auto onto = rasterTargetOf(painter);
                         ASSERT_TRUE(onto.has_value());
-                        if (!fadeStraight(*onto, pixels, at, opacity)) GTEST_SKIP() << "no AVX2 here";
+                        ASSERT_TRUE(fadeStraight(*onto, pixels, at, opacity));
                         painter.end();
                         EXPECT_LE(largestDifference(byQt, straight), 3);
                     }
@@ -101,7 +101,7 @@ TEST(PixelFade, AStackOfFadesDrawsAsEachFadeInTurnWould) {
                 for (QPainter* p : {&painter, &stack}) p->setClipRect(QRect(2, 3, 40, 25));
                 const auto byTurns = rasterTargetOf(painter), atOnce = rasterTargetOf(stack);
                 ASSERT_TRUE(byTurns && atOnce);
-                if (!fadeStackStraight(*atOnce, under, fades, at)) GTEST_SKIP() << "no AVX2 here";
+                ASSERT_TRUE(fadeStackStraight(*atOnce, under, fades, at));
                 painter.drawImage(at, under);
                 for (const Fade& fade : fades) ASSERT_TRUE(fadeStraight(*byTurns, *fade.pixels, at, fade.opacity));
                 painter.end();
@@ -162,7 +162,7 @@ TEST(PixelFade, ScrimAroundACardDrawsAsAllItsPixelsWould) {
                     } else {
                         painter.drawImage(at, pixels);
                     }
-                    if (!drawn) GTEST_SKIP() << "no AVX2 here";
+                    ASSERT_TRUE(drawn);
                 }
                 EXPECT_EQ(largestDifference(whole, surrounded), 0);
             }
@@ -189,7 +189,7 @@ TEST(PixelFade, AScrimOverAPictureDrawsAsTheCopyAndThenTheScrimWould) {
                 for (QPainter* p : {&painter, &pass}) p->setClipRect(QRect(2, 3, 100, 80));
                 const auto byTurns = rasterTargetOf(painter), atOnce = rasterTargetOf(pass);
                 ASSERT_TRUE(byTurns && atOnce);
-                if (!drawSurroundedStraight(*atOnce, pixels, *surround, at, opacity, &under)) GTEST_SKIP() << "no AVX2 here";
+                ASSERT_TRUE(drawSurroundedStraight(*atOnce, pixels, *surround, at, opacity, &under));
                 painter.drawImage(at, under);
                 ASSERT_TRUE(drawSurroundedStraight(*byTurns, pixels, *surround, at, opacity));
                 painter.end();

@@ -53,25 +53,43 @@ void expectSameSettings(const Config& a, const Config& b) {
     EXPECT_EQ(a.timeouts.read, b.timeouts.read);
     EXPECT_EQ(a.timeouts.request, b.timeouts.request);
     EXPECT_EQ(a.timeouts.write, b.timeouts.write);
+    EXPECT_EQ(a.spool, b.spool);
+    EXPECT_EQ(a.smtp.heloName, b.smtp.heloName);
+    EXPECT_EQ(a.smtp.tlsName, b.smtp.tlsName);
+    EXPECT_EQ(a.smtp.caFile, b.smtp.caFile);
+    EXPECT_EQ(a.retry.first, b.retry.first);
+    EXPECT_EQ(a.retry.longest, b.retry.longest);
+    EXPECT_EQ(a.retry.giveUpAfter, b.retry.giveUpAfter);
+    EXPECT_EQ(a.relayCheckEvery, b.relayCheckEvery);
+    EXPECT_EQ(a.deliveryWorkers, b.deliveryWorkers);
 }
 
 TEST(Config, DefaultsServeTheAppsShareHost) {
     const Config config = loadConfig(std::nullopt, {}, nullptr);
     EXPECT_EQ(config.listen.host, "127.0.0.1");
     EXPECT_EQ(config.listen.port, 8765);
-    EXPECT_EQ(config.delivery, DeliveryMode::Outbox);
+    // By SMTP through the spool to the local mail system, which needs no TLS on loopback.
+    EXPECT_EQ(config.delivery, DeliveryMode::Smtp);
+    EXPECT_EQ(config.smtp.host, "127.0.0.1");
+    EXPECT_EQ(config.smtp.port, 25);
+    EXPECT_FALSE(config.smtp.starttls);
+    EXPECT_EQ(config.spool, "spool");
+    EXPECT_EQ(config.retry.giveUpAfter, 48h);
+    EXPECT_EQ(config.smtp.heloName, hostFqdn());
+    EXPECT_EQ(config.mail.sender.rfind("no-reply@", 0), 0u) << config.mail.sender;
 }
 
 TEST(Config, ExampleFileDocumentsEveryKeyWithItsDefault) {
     const std::filesystem::path example = std::filesystem::path(LUMESCA_SERVER_DIR) / "share-server.conf.example";
-    expectSameSettings(loadConfig(example, {}, nullptr), Config{});
+    expectSameSettings(loadConfig(example, {}, nullptr), loadConfig(std::nullopt, {}, nullptr));
     const std::string text = testing::readFile(example);
     for (const char* key :
          {"listen", "delivery", "outbox", "smtp_host", "smtp_port", "smtp_starttls", "smtp_user",
           "smtp_password_file", "smtp_timeout_seconds", "sender", "sender_name", "subject", "max_body_bytes",
           "max_field_bytes", "client_rate_limit", "client_rate_window_seconds", "recipient_rate_limit",
           "recipient_rate_window_seconds", "max_connections", "read_timeout_ms", "request_timeout_ms",
-          "write_timeout_ms"}) {
+          "write_timeout_ms", "spool", "smtp_helo_name", "smtp_tls_name", "smtp_ca_file", "retry_first_seconds",
+          "retry_longest_seconds", "retry_for_seconds", "relay_check_seconds", "delivery_workers"}) {
         EXPECT_NE(text.find(std::string("\n") + key + " ="), std::string::npos) << key;
     }
 }
@@ -118,6 +136,10 @@ TEST(Config, RefusesBadSettings) {
         {"sender = not an address", "sender", false},
         {"subject = " + std::string(201, 's'), "subject", false},
         {"subject =", "subject", false},
+        {"smtp_helo_name = shop lumesca", "not a host name", true},
+        {"retry_for_seconds = 0", "between", true},
+        {"delivery_workers = 65", "between", true},
+        {"spool =", "spool", false},
     };
     const testing::TempDir dir;
     for (const Case& c : cases) {
@@ -128,10 +150,56 @@ TEST(Config, RefusesBadSettings) {
     }
 }
 
+// A relay on another host judges the sender and the EHLO name; the local mail system does not.
+TEST(Config, ARelayElsewhereNeedsARealSenderAndAQualifiedName) {
+    struct Case {
+        Overrides settings;
+        std::string expected;  // in the error; empty: accepted
+    };
+    const Overrides relay{{"smtp_host", "mail.lumesca.net"}, {"smtp_helo_name", "shares.lumesca.net"}};
+    const auto with = [&](Overrides more) {
+        Overrides all = relay;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::vector<Case> cases{
+        {with({{"sender", "shop@lumesca.net"}}), ""},
+        {with({{"sender", "shop@lumesca.invalid"}}), "sender: 'shop@lumesca.invalid' is not at a real domain"},
+        {with({{"sender", "shop@lumesca.test"}}), "sender:"},
+        {with({{"sender", "shop@mail.example.com"}}), "sender:"},
+        {with({{"sender", "shop@localhost.localdomain"}}), "sender:"},
+        {with({{"sender", "shop@lumesca.net"}, {"smtp_helo_name", "vm"}}), "smtp_helo_name: 'vm'"},
+        {with({{"sender", "shop@lumesca.net"}, {"smtp_helo_name", "vm.local"}}), "smtp_helo_name:"},
+        {{{"smtp_host", "127.0.0.1"}, {"sender", "shop@lumesca.invalid"}, {"smtp_helo_name", "vm"}}, ""},
+        {{{"delivery", "outbox"}, {"smtp_host", "mail.lumesca.net"}, {"sender", "shop@lumesca.invalid"}}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string error = errorOf([&] { loadConfig(std::nullopt, c.settings, nullptr); });
+        if (c.expected.empty()) {
+            EXPECT_EQ(error, "") << c.settings.front().second;
+        } else {
+            EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(Config, StartTlsIsRequiredOffThisHostUnlessSetOtherwise) {
+    const Overrides relay{{"smtp_host", "mail.lumesca.net"}, {"sender", "shop@lumesca.net"},
+                          {"smtp_helo_name", "shares.lumesca.net"}};
+    EXPECT_TRUE(loadConfig(std::nullopt, relay, nullptr).smtp.starttls);
+    EXPECT_FALSE(loadConfig(std::nullopt, {{"smtp_host", "localhost"}}, nullptr).smtp.starttls);
+    EXPECT_TRUE(loadConfig(std::nullopt, {{"smtp_starttls", "true"}}, nullptr).smtp.starttls);
+    auto plain = relay;
+    plain.emplace_back("smtp_starttls", "false");
+    EXPECT_FALSE(loadConfig(std::nullopt, plain, nullptr).smtp.starttls);
+}
+
 class SmtpPassword : public ::testing::Test {
 protected:
     Overrides smtp(const std::string& host, const std::string& starttls) const {
-        return {{"delivery", "smtp"}, {"smtp_host", host}, {"smtp_starttls", starttls}, {"smtp_user", "mailer"}};
+        return {{"delivery", "smtp"},         {"smtp_host", host},
+                {"smtp_starttls", starttls},  {"smtp_user", "mailer"},
+                {"sender", "shop@lumesca.net"}, {"smtp_helo_name", "shares.lumesca.net"}};
     }
     testing::TempDir dir;
 };

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -52,8 +53,8 @@ TEST_F(ShareHttp, ValidPostLandsOneMailForOneRecipient) {
     testing::setVariable(variables, "Foundation_Color", "Soft Ivory");
     const auto result = server->post(formBody(variables));
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200);
-    EXPECT_EQ(result->body, "sent");
+    EXPECT_EQ(result->status, 202);
+    EXPECT_EQ(result->body, "accepted");
 
     const auto files = delivered();
     ASSERT_EQ(files.size(), 1u);
@@ -82,7 +83,7 @@ TEST_F(ShareHttp, EmptyPaletteStillSends) {
     const auto result = server->post(formBody(testing::emptyPalette("a@example.com")),
                                      "application/x-www-form-urlencoded; charset=UTF-8");
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->status, 202);
     EXPECT_EQ(delivered().size(), 1u);
 }
 
@@ -125,7 +126,7 @@ TEST_F(ShareHttp, PaletteMarkupArrivesEscaped) {
     testing::setVariable(variables, "Mascara_Product", "& = + % # < > \"");
     testing::setVariable(variables, "Blush_Description", ". a tip that starts with a dot");
     testing::setVariable(variables, "Lip_Gloss_Product_Link", "javascript:alert(1)");
-    ASSERT_EQ(status(formBody(variables)), 200);
+    ASSERT_EQ(status(formBody(variables)), 202);
     ASSERT_EQ(delivered().size(), 1u);
     const std::string raw = testing::readFile(delivered()[0]);
     EXPECT_EQ(raw.find("\r\n."), std::string::npos);
@@ -145,7 +146,7 @@ TEST_F(ShareHttp, OversizeBodiesAndFieldsGet413) {
     EXPECT_EQ(status("emailAddress=a%40example.com&Blush_Product=" + std::string(8000, 'x')), 413);
     EXPECT_EQ(status("emailAddress=a%40example.com&Blush_Product=" + std::string(3000, 'x')), 413);
     expectNothingWritten();
-    EXPECT_EQ(status("emailAddress=a%40example.com&Blush_Product=" + std::string(2000, 'x')), 200);
+    EXPECT_EQ(status("emailAddress=a%40example.com&Blush_Product=" + std::string(2000, 'x')), 202);
 }
 
 TEST_F(ShareHttp, ChunkedBodyPastTheLimitGets413) {
@@ -200,7 +201,7 @@ TEST_F(ShareHttp, StalledAndTricklingClientsAreCutOff) {
 
 TEST_F(ShareHttp, ClientsOverTheirRateGet429) {
     start([](Config& c) { c.clientRate = {2, std::chrono::seconds{60}}; });
-    EXPECT_EQ(status(formBody(testing::emptyPalette("one@example.com"))), 200);
+    EXPECT_EQ(status(formBody(testing::emptyPalette("one@example.com"))), 202);
     EXPECT_EQ(status("emailAddress=bad"), 400) << "refused posts count too";
     const auto result = server->post(formBody(testing::emptyPalette("two@example.com")));
     ASSERT_TRUE(result);
@@ -211,9 +212,9 @@ TEST_F(ShareHttp, ClientsOverTheirRateGet429) {
 
 TEST_F(ShareHttp, RecipientsOverTheirRateGet429) {
     start([](Config& c) { c.recipientRate = {1, std::chrono::seconds{3600}}; });
-    EXPECT_EQ(status(formBody(testing::emptyPalette("victim@example.com"))), 200);
+    EXPECT_EQ(status(formBody(testing::emptyPalette("victim@example.com"))), 202);
     EXPECT_EQ(status(formBody(testing::emptyPalette("Victim+again@Example.com"))), 429);
-    EXPECT_EQ(status(formBody(testing::emptyPalette("other@example.com"))), 200);
+    EXPECT_EQ(status(formBody(testing::emptyPalette("other@example.com"))), 202);
     EXPECT_EQ(delivered().size(), 2u);
 }
 
@@ -261,7 +262,7 @@ TEST_F(ShareHttp, ConnectionsOverTheLimitGet503) {
     EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 503);
     close(holder);
     server->logLines(2);  // the holder's end is logged once its slot is free
-    EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 200);
+    EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 202);
 }
 
 // A flood of connections that send nothing must not keep requests out: the newcomer takes
@@ -273,7 +274,7 @@ TEST_F(ShareHttp, ANewcomerTakesTheSlotOfTheLongestSilentHolder) {
     const int newer = testing::connectLoopback(server->port());
     std::this_thread::sleep_for(100ms);
 
-    EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 200);
+    EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 202);
     EXPECT_EQ(testing::receiveAll(oldest, 2s).substr(0, 12), "HTTP/1.1 408");
     testing::sendRaw(newer, "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(testing::receiveAll(newer, 2s).substr(0, 12), "HTTP/1.1 200");
@@ -297,21 +298,41 @@ TEST_F(ShareHttp, AnsweredClientsThatStayConnectedDoNotHoldTheWorkers) {
     for (const int fd : stayed) close(fd);
 }
 
-TEST_F(ShareHttp, FailedDeliveryGets503) {
-    Config config = testing::testConfig(outboxDir());
-    server.emplace(config, [](const Mail&) { throw std::runtime_error("relay down"); });
-    EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 503);
-    const auto lines = server->logLines(2);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "delivery failed: relay down"), lines.end());
+// An outbox that cannot be written (its tmp/ a file): shares get 503 with Retry-After and do
+// not use up their recipient's quota, and /healthz says why, until it can be written again.
+TEST_F(ShareHttp, AShareThatCannotBeKeptGets503AndCostsNoQuota) {
+    start([](Config& c) { c.recipientRate = {1, std::chrono::seconds{3600}}; });
+    const auto health = [&] { return httplib::Client("127.0.0.1", server->port()).Get(kHealthPath); };
+    ASSERT_EQ(health()->status, 200);
+    std::filesystem::remove(outboxDir() / "tmp");
+    std::ofstream(outboxDir() / "tmp") << "in the way";
+
+    const auto refused = server->post(formBody(testing::emptyPalette("a@example.com")));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_EQ(refused->get_header_value("Retry-After"), "60");
+    const auto sick = health();
+    EXPECT_EQ(sick->status, 503);
+    EXPECT_EQ(sick->body.rfind("outbox: cannot write " + (outboxDir() / "tmp").string(), 0), 0u) << sick->body;
+    const auto lines = server->logLines(3);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("cannot keep the mail: ", 0) == 0;
+    }));
+
+    std::filesystem::remove(outboxDir() / "tmp");
+    std::filesystem::create_directory(outboxDir() / "tmp");
+    EXPECT_EQ(status(formBody(testing::emptyPalette("a@example.com"))), 202);
+    EXPECT_EQ(health()->status, 200);
+    EXPECT_EQ(delivered().size(), 1u);
 }
 
 TEST_F(ShareHttp, LogsOneLinePerRequestWithoutTheAddress) {
     start();
-    ASSERT_EQ(status(formBody(testing::emptyPalette("private.person@example.com"))), 200);
+    ASSERT_EQ(status(formBody(testing::emptyPalette("private.person@example.com"))), 202);
     ASSERT_EQ(status("emailAddress=bad%0d%0a"), 400);
     const auto lines = server->logLines(2);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("client=127.0.0.1 method=POST path=/tools/email_makeup_list.php status=200"),
+    EXPECT_NE(lines[0].find("client=127.0.0.1 method=POST path=/tools/email_makeup_list.php status=202"),
               std::string::npos)
         << lines[0];
     EXPECT_NE(lines[0].find(" rcpt="), std::string::npos);

@@ -194,6 +194,7 @@ std::string decodeQuotedPrintable(std::string_view encoded) {
 Config testConfig(const std::filesystem::path& outbox) {
     Config config;
     config.listen = {"127.0.0.1", 0};
+    config.delivery = DeliveryMode::Outbox;
     config.outbox = outbox;
     config.mail = {"share@lumesca.example", "Lumesca", "Your palette"};
     config.clientRate = {1000, std::chrono::seconds{60}};
@@ -204,8 +205,8 @@ Config testConfig(const std::filesystem::path& outbox) {
     return config;
 }
 
-RunningServer::RunningServer(const Config& config, Deliver deliver)
-    : server_(config, std::move(deliver),
+RunningServer::RunningServer(const Config& config, Delivery delivery)
+    : server_(config, std::move(delivery),
               [this](const std::string& line) {
                   const std::lock_guard lock(mutex_);
                   lines_.push_back(line);

@@ -53,13 +53,14 @@ struct ParsedMail {
 ParsedMail parseMail(const std::string& raw);
 std::string decodeQuotedPrintable(std::string_view encoded);
 
-// Loopback settings that keep tests fast: an ephemeral port, short timeouts, roomy limits.
+// Loopback settings that keep tests fast: outbox delivery, an ephemeral port, short
+// timeouts, roomy limits.
 Config testConfig(const std::filesystem::path& outbox);
 
 // A share server on its own thread, with its log lines kept.
 class RunningServer {
 public:
-    RunningServer(const Config& config, Deliver deliver);
+    RunningServer(const Config& config, Delivery delivery);
     int port() const { return port_; }
     httplib::Result post(const std::string& body,
                          const std::string& contentType = "application/x-www-form-urlencoded") const;

@@ -46,12 +46,13 @@ void AppFixture::build() {
     lifecycle_ = std::make_unique<FakeLifecycle>(options_.architecture);
     input_ = std::make_unique<FakeInput>();
     analytics_ = std::make_unique<RecordingAnalytics>(options_.analyticsForward);
+    clipboard_ = std::make_unique<RecordingClipboard>();
     photos_ = std::make_unique<QtPhotos>(settings_.faceModel,
                                          [this](QtPhotos::Chosen chosen) { picker_.ask(std::move(chosen)); });
     clock_ = std::make_unique<ManualClock>();
     HttpClient& http = options_.http ? *options_.http : *http_;
     platform_.reset(new Platform{*scene_, stores, http, *browser_, *lifecycle_, *input_, *analytics_, settings_,
-                                 *photos_, *clock_});
+                                 *clipboard_, *photos_, *clock_});
     app_ = std::make_unique<makeupApp_proto>(*platform_);
 }
 

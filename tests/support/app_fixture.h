@@ -68,6 +68,7 @@ struct AppFixture {
     FakeLifecycle& lifecycle() const { return *lifecycle_; }
     FakeInput& input() const { return *input_; }
     RecordingAnalytics& analytics() const { return *analytics_; }
+    RecordingClipboard& clipboard() const { return *clipboard_; }
     QtPhotos& photos() const { return *photos_; }
     ManualClock& clock() const { return *clock_; }
     const std::vector<std::string>& pageViews() const { return analytics_->pageViews(); }
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<FakeLifecycle> lifecycle_;
     std::unique_ptr<FakeInput> input_;
     std::unique_ptr<RecordingAnalytics> analytics_;
+    std::unique_ptr<RecordingClipboard> clipboard_;
     ScriptedPicker picker_;
     std::unique_ptr<QtPhotos> photos_;
     std::unique_ptr<ManualClock> clock_;

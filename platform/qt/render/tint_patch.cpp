@@ -1,7 +1,5 @@
 #include "platform/qt/render/tint_patch.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 
 namespace lumesca {
@@ -47,7 +45,8 @@ TintPatch tintPatchFrom(const QImage& black, const QImage& white, QPoint at) {
         while (to > from && b[to - 1] == w[to - 1]) --to;
         if (from == to) continue;  // the leaf does not show in this row
         // Where the leaf shows as it is, most of a row often, it is a fill. The stretches
-        // beside it are written eight pixels at a time, so none is made shorter than that.
+        // beside it are kept at least kFilled long: a loop over a few pixels costs more
+        // in its set-up than a fill saves.
         auto [fillFrom, fillTo] = longestRun(b, w, from, to);
         if (fillFrom > from) fillFrom = std::min(std::max(fillFrom, from + kFilled), fillTo);
         if (fillTo < to) fillTo = std::max(std::min(fillTo, to - kFilled), fillFrom);
@@ -85,53 +84,6 @@ void writeRow(std::uint32_t* to, const std::uint32_t* base, const std::uint32_t*
     }
 }
 
-// Eight pixels, each channel widened to 16 bits; the sums stay within a byte.
-__attribute__((target("avx2"))) void writeEight(std::uint32_t* to, const std::uint32_t* base, const std::uint32_t* weight,
-                                                __m256i colour) {
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128), by257 = _mm256_set1_epi16(257);
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight));
-    const __m256i low = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(w, zero), colour), half), by257);
-    const __m256i high = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(w, zero), colour), half), by257);
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_add_epi8(b, _mm256_packus_epi16(low, high)));
-}
-
-// A row's last eight pixels are written last, over some already written with the same
-// values: a pixel does not depend on what was there.
-__attribute__((target("avx2"))) void writeRowAvx2(std::uint32_t* to, const std::uint32_t* base,
-                                                  const std::uint32_t* weight, int n, std::uint32_t rgb, __m256i colour) {
-    if (n < 8) {
-        writeRow(to, base, weight, n, rgb);
-        return;
-    }
-    for (int i = 0; i + 8 < n; i += 8) writeEight(to + i, base + i, weight + i, colour);
-    writeEight(to + n - 8, base + n - 8, weight + n - 8, colour);
-}
-
-// Filled stretches are at least eight pixels long: the last eight go last, over some
-// already filled.
-static_assert(kFilled >= 8);
-__attribute__((target("avx2"))) void fillRowAvx2(std::uint32_t* to, int n, __m256i pixel) {
-    for (int i = 0; i + 8 < n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), pixel);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 8), pixel);
-}
-
-// A patch has hundreds of short rows: all of them in one function, with the colour
-// widened once.
-__attribute__((target("avx2"))) void writeRowsAvx2(const TintPatch& patch, std::uint32_t rgb, uchar* bits,
-                                                   qsizetype stride) {
-    const __m256i filled = _mm256_set1_epi32(static_cast<int>(rgb | 0xff000000U));
-    const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(rgb & 0x00ffffffU)), _mm256_setzero_si256());
-    for (const TintPatch::Row& row : patch.rows) {
-        auto* to = reinterpret_cast<std::uint32_t*>(bits + row.y * stride) + row.x;
-        if (row.at < 0) {
-            fillRowAvx2(to, row.length, filled);
-        } else {
-            writeRowAvx2(to, patch.base.data() + row.at, patch.weight.data() + row.at, row.length, rgb, colour);
-        }
-    }
-}
-
 void writeRows(const TintPatch& patch, std::uint32_t rgb, uchar* bits, qsizetype stride) {
     for (const TintPatch::Row& row : patch.rows) {
         auto* to = reinterpret_cast<std::uint32_t*>(bits + row.y * stride) + row.x;
@@ -146,12 +98,7 @@ void writeRows(const TintPatch& patch, std::uint32_t rgb, uchar* bits, qsizetype
 }  // namespace
 
 void writeTintPatch(const TintPatch& patch, std::uint32_t rgb, QImage& picture) {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2) {
-        writeRowsAvx2(patch, rgb, picture.bits(), picture.bytesPerLine());
-    } else {
-        writeRows(patch, rgb, picture.bits(), picture.bytesPerLine());
-    }
+    writeRows(patch, rgb, picture.bits(), picture.bytesPerLine());
 }
 
 }  // namespace lumesca

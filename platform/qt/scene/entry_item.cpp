@@ -14,7 +14,8 @@ namespace lumesca {
 
 namespace {
 
-const QColor kPlaceholderColor(0x99, 0x99, 0x99);
+// The muted text colour: 6.0:1 against the white field, where 4.5:1 is needed to read.
+const QColor kPlaceholderColor(0x6E, 0x5F, 0x64);
 
 bool passesThrough(const QEvent* event) {
     switch (event->type()) {

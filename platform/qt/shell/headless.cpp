@@ -12,11 +12,12 @@ std::string runHeadlessScript(const HeadlessRun& run, const std::string& script,
     ScriptedLifecycle lifecycle(run.architecture);
     ScriptedInput input;
     RecordingAnalytics analytics(&run.analytics);
+    RecordingClipboard clipboard;
     // Photos come from the script's steps; time from its virtual clock.
     ScriptedPicker picker;
     QtPhotos photos(run.settings.faceModel, [&](QtPhotos::Chosen chosen) { picker.ask(std::move(chosen)); });
     ManualClock clock;
-    Platform platform{run.scene, run.stores, run.http, browser, lifecycle, input, analytics, run.settings, photos, clock};
+    Platform platform{run.scene, run.stores, run.http, browser, lifecycle, input, analytics, run.settings, clipboard, photos, clock};
     makeupApp_proto app(platform);
     app.initApp(run.scene.root());
 

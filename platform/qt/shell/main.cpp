@@ -7,22 +7,25 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/qt/shell/headless.h"
 #include "app/makeup_app_proto.h"
 #include "app/tour.h"
+#include "platform/qt/render/scene_access.h"
 #include "platform/qt/services/bundled_fonts.h"
-#include "platform/qt/shell/frame_clock.h"
-#include "platform/qt/shell/gallery.h"
 #include "platform/qt/services/network_services.h"
 #include "platform/qt/photo/qt_photos.h"
 #include "platform/qt/services/qt_browser.h"
+#include "platform/qt/services/qt_clipboard.h"
 #include "platform/qt/services/qt_clock.h"
 #include "platform/qt/services/qt_lifecycle.h"
 #include "platform/qt/services/qt_store.h"
-#include "platform/qt/render/scene_access.h"
+#include "platform/qt/services/runtime_dir.h"
 #include "platform/qt/services/settings_loader.h"
+#include "platform/qt/shell/frame_clock.h"
+#include "platform/qt/shell/gallery.h"
 #include "platform/qt/shell/window.h"
 
 namespace lumesca {
@@ -39,15 +42,38 @@ struct Options {
     bool headless() const { return !script.isEmpty() || !tour.isEmpty() || !gallery.isEmpty(); }
 };
 
-const std::pair<const char*, const char*> kSettingOptions[] = {
-    {"share-host", "share_host"}, {"analytics-url", "analytics_url"}, {"analytics-property", "analytics_property"},
-    {"arch", "arch"},             {"data-dir", "data_dir"},           {"face-model", "face_model"},
-    {"config", "config"}};
+struct SettingOption {
+    const char* option;
+    const char* key;  // in the config file
+    const char* format;
+    const char* help;
+};
+const SettingOption kSettingOptions[] = {
+    {"share-host", "share_host", "HOST:PORT", "Share server to post palettes to (default 127.0.0.1:8765)."},
+    {"analytics-url", "analytics_url", "URL", "Analytics collector (default none: nothing is sent)."},
+    {"analytics-property", "analytics_property", "ID", "Analytics property (default 1)."},
+    {"arch", "arch", "TEXT", "Architecture to behave as; ARM behaves as a phone (default the processor's)."},
+    {"data-dir", "data_dir", "DIR", "Where the profile is kept (default ~/.local/share/lumesca)."},
+    {"face-model", "face_model", "FILE",
+     "68-point face model in dlib's format (default /usr/share/dlib/shape_predictor_68_face_landmarks.dat)."},
+    {"config", "config", "FILE", "Config file of key = value lines (default ~/.config/lumesca/lumesca.conf)."},
+};
+
+// Qt names the program in the usage line only once an application object exists, which
+// the command line decides how to make.
+void showHelp(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    text.replace("<executable_name>", "lumesca");
+    std::fputs(qPrintable(text), stdout);
+}
 
 std::optional<Options> parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription("Lumesca: make-up looks chosen for your colouring.");
-    parser.addHelpOption();
+    parser.setApplicationDescription(
+        "Lumesca: make-up looks chosen for your colouring.\n"
+        "A setting's option wins over its LUMESCA_* environment variable, which wins\n"
+        "over the config file.");
+    parser.addOption({{"h", "help"}, "Show this help and exit."});
     parser.addOption({"script", "Play a headless script.", "FILE"});
     parser.addOption({"tour", "Walk through every screen headless, one screenshot each.", "DIR"});
     parser.addOption({"gallery", "Render every screen of the scene on its own, as drawn.", "DIR"});
@@ -55,15 +81,16 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     parser.addOption({"exit-after-first-frame",
                       "Window mode: quit once the window has drawn its first frame, writing when to standard "
                       "output (for start-up measurements)."});
-    parser.addOption({"scale", "Device pixels per scene unit for screenshots.", "N", "1"});
-    for (const auto& [option, key] : kSettingOptions) {
-        parser.addOption({option, QString("Setting %1.").arg(key), "VALUE"});
-    }
+    parser.addOption({"scale", "Device pixels per scene unit for screenshots (default 1).", "N", "1"});
+    for (const SettingOption& s : kSettingOptions) parser.addOption({s.option, s.help, s.format});
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "lumesca: %s\n", qPrintable(parser.errorText()));
         return std::nullopt;
     }
-    if (parser.isSet("help")) parser.showHelp(0);
+    if (parser.isSet("help")) {
+        showHelp(parser);
+        std::exit(0);
+    }
     Options o;
     o.script = parser.value("script");
     o.tour = parser.value("tour");
@@ -77,8 +104,8 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
         std::fprintf(stderr, "lumesca: --scale must be a number from 0 to 8\n");
         return std::nullopt;
     }
-    for (const auto& [option, key] : kSettingOptions) {
-        if (parser.isSet(option)) o.settings[key] = parser.value(option).toStdString();
+    for (const SettingOption& s : kSettingOptions) {
+        if (parser.isSet(s.option)) o.settings[s.key] = parser.value(s.option).toStdString();
     }
     return o;
 }
@@ -98,9 +125,10 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     QtBrowser browser;
     QtLifecycle lifecycle(s.settings.architecture);
     WindowInput input;
+    QtClipboard clipboard;
     QtPhotos photos(s.settings.faceModel);
     QtClock wallClock;
-    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings, photos, wallClock};
+    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings, clipboard, photos, wallClock};
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
@@ -180,6 +208,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     useBundledFontsOnly();
+    ensureRuntimeDir();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("lumesca");
     // Ties the window to the installed desktop entry (its icon and name in the shell).
