@@ -21,7 +21,7 @@ LUMESCA_ARM64_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev
   libcpp-httplib-dev libcurl4-openssl-dev
-  libdlib-dev
+  libdlib-dev libblas-dev liblapack-dev
 )
 
 lumesca_sudo() {
