@@ -123,7 +123,10 @@ void makeupApp_proto::detailsBack() {
     tweens().tweenX(*makeupColors, 0, kSlideSeconds, 0, [this] { closeDetailsWindowComplete(); });
 }
 
+// Also what every other transition of the palette starts with: a panel still waiting to
+// slide in (a second button tapped within its delay) is dropped, not left to come in later.
 void makeupApp_proto::closeDetailsWindowComplete() {
+    tweens().stop(*mDetails);
     emptyHolder(*prodBaseImg);
     emptyHolder(*productImage);
     emptyHolder(*prodImgMask);

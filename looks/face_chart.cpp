@@ -53,6 +53,7 @@ constexpr std::array<const char*, 4> kHairColors{"0xf7de9a", "0x2d2917", "0x0000
 }  // namespace
 
 void makeupApp_proto::loadFaceChart() {
+    closeDetailsWindowComplete();
     looksMode = "Face Chart";
     navMaster("Face Chart", nullptr, false);
     showFaceChart();

@@ -29,6 +29,7 @@ void makeupApp_proto::tintPaletteSwatches(double seconds) {
 }
 
 void makeupApp_proto::showMakeupColorsComplete() {
+    closeDetailsWindowComplete();
     looksMode = "palette";
     makeupColors->setX(xMoveAmount);
     makeupColors->setAlpha(1);

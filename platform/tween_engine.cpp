@@ -27,6 +27,17 @@ bool TweenEngine::busy() const { return !tweens_.empty() || !frames_.empty(); }
 
 std::size_t TweenEngine::activeTweens() const { return tweens_.size(); }
 
+bool TweenEngine::moves(const TweenTarget& t) const {
+    const auto it = tweens_.find(const_cast<TweenTarget*>(&t));
+    if (it == tweens_.end()) return false;
+    const Tween& tw = it->second;
+    if (tw.property == TweenProperty::Tint) return false;
+    const double now = tw.property == TweenProperty::X ? t.tweenX() : t.tweenAlpha();
+    const double from = tw.motion == kWaiting ? now : motions_[tw.motion].from;
+    if (from == tw.to) return false;
+    return tw.property == TweenProperty::X || from == 0 || tw.to == 0;
+}
+
 std::vector<TweenEngine::Tweened> TweenEngine::tweenedTargets() const {
     std::vector<Tweened> out;
     out.reserve(tweens_.size());

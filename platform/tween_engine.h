@@ -84,6 +84,10 @@ public:
     void forget(FrameTarget& f);
 
     std::size_t activeTweens() const;
+    // Whether the target slides, or fades in from nothing or out to nothing, now or after
+    // a delay: a screen coming or going, or about to. A wait (a tween to where it is) and
+    // a dimming between two visible opacities are no such change.
+    bool moves(const TweenTarget& t) const;
     // What is animated now, running or waiting in its delay, and where X and alpha tweens
     // end: a frame can be readied ahead.
     struct Tweened {

@@ -42,6 +42,38 @@ TEST(TweenEngine, StartingATweenDropsEveryEarlierTweenOfThatTargetWithItsComplet
     EXPECT_DOUBLE_EQ(a.alpha, 0);
 }
 
+// What keeps a screen from taking taps: a slide, or a fade from or to nothing, running or
+// still in its delay; not a wait in place, a dimming, a tint or a tween that has ended.
+TEST(TweenEngine, MovesWhileSlidingOrFadingInOrOut) {
+    const struct {
+        const char* what;
+        TweenProperty property;
+        double from, to, delay, after;
+        bool moves;
+    } cases[] = {
+        {"a slide", TweenProperty::X, 480, 0, 0, 0.25, true},
+        {"a slide still in its delay", TweenProperty::X, 480, 0, 0.25, 0.1, true},
+        {"a slide that has ended", TweenProperty::X, 480, 0, 0, 0.6, false},
+        {"a wait where it is", TweenProperty::X, 0, 0, 0, 0.25, false},
+        {"a fade in from nothing", TweenProperty::Alpha, 0, 1, 0, 0.25, true},
+        {"a fade out to nothing", TweenProperty::Alpha, 1, 0, 0, 0.25, true},
+        {"a dimming between visible opacities", TweenProperty::Alpha, 0.25, 1, 0, 0.25, false},
+        {"an opacity held as a wait", TweenProperty::Alpha, 1, 1, 0.5, 0.25, false},
+    };
+    for (const auto& c : cases) {
+        TweenEngine engine;
+        Box box;
+        (c.property == TweenProperty::X ? box.x : box.alpha) = c.from;
+        engine.start(TweenRequest{&box, c.property, c.to, {}, 0.5, {}}, c.delay);
+        engine.advance(c.after);
+        EXPECT_EQ(engine.moves(box), c.moves) << c.what;
+    }
+    TweenEngine engine;
+    Box box;
+    engine.tweenTint(box, ColorTransform::tint(0xff0000), 0.5);
+    EXPECT_FALSE(engine.moves(box)) << "a tint";
+}
+
 TEST(TweenEngine, ATweenInADelayedGroupCountsAsStartedWhenTheGroupIsSetUp) {
     TweenEngine engine;
     Box a, b;

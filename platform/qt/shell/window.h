@@ -22,7 +22,7 @@ private:
     std::function<void(int)> swipe_;
 };
 
-// The phone-sized window: the 480 x 800 scene scaled to fit, keeping its aspect.
+// The phone-sized window: the 480 x 800 scene at the largest scale that fits, centred.
 // Presses become taps through the scene's hit test; a horizontal drag is a swipe.
 class PhoneWindow : public QGraphicsView {
 public:
