@@ -15,17 +15,19 @@ void makeupApp_proto::showMakeupColors() {
     titleMaster(makeupLookTitle, false);
     tintPaletteSwatches(kSwatchTintSeconds);
     for (const looks::Slot& slot : looks::slots())
-        arm(bind(std::string("makeupPalete/") + slot.buttonElement), slot.handlerName,
-            slot.handler);
+        arm(bind(std::string("makeupPalete/") + slot.buttonElement), slot.handlerName, slot.handler);
     arm(*previewButton, "loadFaceChart", &makeupApp_proto::loadFaceChart);
     arm(*shareBttn, "showShareMenu", &makeupApp_proto::showShareMenu);
     arm(*looksTipButton, "lookTipsPressed", &makeupApp_proto::lookTipsPressed);
     showMakeupColorsComplete();
 }
 
+// The swatches in the current palette's colours, and their buttons saying them.
 void makeupApp_proto::tintPaletteSwatches(double seconds) {
-    for (const looks::Slot& slot : looks::slots())
+    for (const looks::Slot& slot : looks::slots()) {
         looks::tintTo(tweens(), bind(std::string("makeupPalete/") + slot.swatchElement), this->*slot.swatch, seconds);
+        bind(std::string("makeupPalete/") + slot.buttonElement).setLabel(looks::spokenSlot(*this, slot));
+    }
 }
 
 void makeupApp_proto::showMakeupColorsComplete() {

@@ -41,6 +41,12 @@ std::pair<double, double> shownSpan(const PhotoFace& face, const Element& pictur
     return {(box.width - width) / 2, width};
 }
 
+// A button that does nothing now shows faint and is said and skipped as disabled.
+void enableButton(Element& button, bool enabled) {
+    button.setEnabled(enabled);
+    button.setAlpha(enabled ? 1 : kDisabledAlpha);
+}
+
 // A line over the photo's foot: several faces, a saved picture.
 void showNote(P& app, const std::string& text) {
     Element& bar = *app.tryOnMC->find("noteBar");
@@ -157,8 +163,8 @@ void makeupApp_proto::refreshTryOn() {
         bind(std::string("tryOnMC/") + kLookTabs[i] + "/on").setVisible(chosen);
         bind(std::string("tryOnMC/") + kLookTabs[i] + "/off").setVisible(!chosen);
     }
-    bind("tryOnMC/saveButton").setAlpha(ready ? 1 : kDisabledAlpha);
-    bind("tryOnMC/newPhotoButton").setAlpha(unavailable.empty() ? 1 : kDisabledAlpha);
+    enableButton(bind("tryOnMC/saveButton"), ready);
+    enableButton(bind("tryOnMC/newPhotoButton"), unavailable.empty());
     if (ready) platform_.photos.show(*tryOnPicture, tryOnMakeup(), tryOnDivider);
 }
 

@@ -107,9 +107,9 @@ void makeupApp_proto::skinSetup() {
 
 void makeupApp_proto::eyesSetup() {
     setupStage = "2";
+    setupMode = "eyes";
     showFirstValue(*this, tweens(), *profile::setupStepNamed("eyes"), bind("setupScreens/setupNav/suggested"));
     enableBackButton();
-    setupMode = "eyes";
     fadeIn(tweens(), *eyesSetupScreen);
     arm(bind("setupScreens/setupEyes/nextButton"), "onClickHandler", &P::onClickHandler);
 }

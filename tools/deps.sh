@@ -7,6 +7,7 @@ LUMESCA_PACKAGES=(
   libdlib-dev libdlib-data python3-skimage
   fonts-lato fonts-dejavu-core fonts-wqy-microhei fonts-symbola python3 python3-aiosmtpd postfix openssl
   xvfb xauth xdotool x11-apps imagemagick strace
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   desktop-file-utils appstream dpkg-dev file
   clang-14 libclang-rt-14-dev wrk
 )

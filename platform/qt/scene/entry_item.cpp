@@ -19,9 +19,6 @@ namespace lumesca {
 
 namespace {
 
-// The muted text colour: 6.0:1 against the white field, where 4.5:1 is needed to read.
-const QColor kPlaceholderColor(0x6E, 0x5F, 0x64);
-
 bool passesThrough(const QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -115,6 +112,8 @@ void EntryItem::focusAtEnd() {
     setFocus(Qt::OtherFocusReason);
 }
 
+bool EntryItem::showsPlaceholder() const { return document()->isEmpty() && !placeholder_.isEmpty(); }
+
 QRectF EntryItem::boundingRect() const {
     const double width = style_.width > 0 ? style_.width : QGraphicsTextItem::boundingRect().width();
     return QRectF(0, 0, width, height_);
@@ -141,8 +140,8 @@ void EntryItem::prepare(const QTransform& device) {
 void EntryItem::composeLive(QPainter* painter) {
     painter->save();
     painter->setClipRect(boundingRect(), Qt::IntersectClip);
-    if (document()->isEmpty() && !placeholder_.isEmpty()) {
-        painter->setPen(kPlaceholderColor);
+    if (showsPlaceholder()) {
+        painter->setPen(placeholderColor());
         painter->setFont(style_.font);
         painter->drawText(boundingRect(), static_cast<int>(style_.align | Qt::AlignTop), placeholder_);
     }

@@ -42,6 +42,11 @@ public:
     // Called with the plain text after every change.
     void onEdited(std::function<void(const QString&)> edited) { edited_ = std::move(edited); }
 
+    const TextStyle& style() const { return style_; }
+    // The muted text colour: 6.0:1 against the white field, where 4.5:1 is needed to read.
+    static QColor placeholderColor() { return QColor(0x6E, 0x5F, 0x64); }
+    bool showsPlaceholder() const;
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     // The scene's frame plan draws the entry in its place in the stacking order.

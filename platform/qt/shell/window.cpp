@@ -44,7 +44,8 @@ void WindowInput::deliverSwipe(int offset) const {
 }
 
 PhoneWindow::PhoneWindow(Scene& scene, WindowInput& input)
-    : QGraphicsView(&graphicsSceneOf(scene)), scene_(scene), input_(input) {
+    : QGraphicsView(&graphicsSceneOf(scene)), scene_(scene), input_(input), access_(scene, *this) {
+    installSceneAccess(*this, access_);
     setSceneRect(0, 0, Scene::width, Scene::height);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -103,6 +104,7 @@ void PhoneWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PhoneWindow::mousePressEvent(QMouseEvent* event) {
+    access_.hideRing();
     pressAt_ = mapToScene(event->position().toPoint());
     scene_.press(pressAt_.x(), pressAt_.y());
     QGraphicsView::mousePressEvent(event);
@@ -134,14 +136,29 @@ bool PhoneWindow::isSwipe(QPointF from, QPointF to) const {
     return std::abs(dx) >= kSwipeDistance && std::abs(dx) > 2 * std::abs(dy);
 }
 
+// A phone's device keys keep their meaning; the keyboard's own keys come next.
 void PhoneWindow::keyPressEvent(QKeyEvent* event) {
     const DeviceKey key = deviceKeyFor(event->key());
-    if (key != DeviceKey::Other && input_.deliverKey(key)) {
+    if ((key != DeviceKey::Other && input_.deliverKey(key)) || keyboardKey(*event)) {
         event->accept();
         return;
     }
     QGraphicsView::keyPressEvent(event);
 }
+
+// While the address field takes typing, only Tab, Shift+Tab and Escape leave it.
+bool PhoneWindow::keyboardKey(const QKeyEvent& event) {
+    const int key = event.key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        access_.moveFocus(key == Qt::Key_Tab ? +1 : -1);
+        return true;
+    }
+    if (scene()->focusItem() != nullptr && key != Qt::Key_Escape) return false;
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) return access_.pressFocused();
+    return access_.pressShortcut(key);
+}
+
+bool PhoneWindow::focusNextPrevChild(bool) { return false; }
 
 // Drawn here rather than by Graphics View, which would walk every shown item of the tree
 // each frame although none of them paints: the scene plans and draws the frame itself.
