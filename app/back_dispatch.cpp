@@ -11,7 +11,8 @@ namespace {
 using P = makeupApp_proto;
 
 // The looks family's screens all run under the look menu's flag; looksMode tells which.
-constexpr std::array<std::pair<std::string_view, void (P::*)()>, 5> kLooksBack{{
+constexpr std::array<std::pair<std::string_view, void (P::*)()>, 6> kLooksBack{{
+    {"Try On", &P::tryOnBack},
     {"palette", &P::paletteBack},
     {"details", &P::detailsBack},
     {"Face Chart", &P::faceChartBack},

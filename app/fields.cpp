@@ -66,6 +66,8 @@ const std::vector<Field>& fields() {
         LUMESCA_FIELD(makeupCategory), LUMESCA_FIELD(productLink), LUMESCA_FIELD(newBaseProductImage),
         LUMESCA_FIELD(newProductImage), LUMESCA_FIELD(newProductMask),
         LUMESCA_FIELD(eyeColor), LUMESCA_FIELD(hairColor),
+        LUMESCA_FIELD(tryOnSaved), LUMESCA_FIELD(tryOnMC), LUMESCA_FIELD(tryOnButton), LUMESCA_FIELD(tryOnPicture),
+        LUMESCA_FIELD(suggestionWorking),
         LUMESCA_FIELD(lookMC),
         LUMESCA_FIELD(scriptRequest), LUMESCA_FIELD(scriptLoader),
 

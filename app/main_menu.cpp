@@ -51,6 +51,10 @@ void makeupApp_proto::mainMenuSlide() {
 }
 
 void makeupApp_proto::resetSubMenus() {
+    if (tryOnMC->visible()) {
+        hideTryOnComplete();
+        photoScreensLeft();
+    }
     makeupKitMC->setVisible(false);
     tipMenuMC->setVisible(false);
     masterLookMenu->setVisible(false);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/field_value.h"
@@ -138,6 +139,20 @@ public:
     // Set when the last store write failed, so the confirmation does not claim success.
     bool profileSaveFailed = false;
 
+    // ---- a profile suggested from a photo (profile/) --------------------------------
+    struct Suggestion {
+        std::string skin, eyes, hair;  // the wizard's own option names
+    };
+    void suggestFromPhotoPressed();
+    void suggestionPhotoChosen(const std::string& file);
+    void suggestionPhotoRead(const PhotoFace& face);
+    void refreshSuggestButton();
+    // The suggested value of a step, if a photo suggested one.
+    std::optional<std::string> suggestedValue(std::string_view mode) const;
+
+    std::optional<Suggestion> suggestion;
+    bool suggestionWorking = false;
+
     Element* setupMc = nullptr;
     Element* skinSetupScreen = nullptr;
     Element* eyesSetupScreen = nullptr;
@@ -163,6 +178,9 @@ public:
     void setClassicBerryPaletteText();
     // Loads entry `number` (1 to 36) of a look ("daytime", "glamour", "wine").
     void loadPaletteEntry(const std::string& look, int number);
+    // The same, leaving the screens as they are; false for no such entry.
+    bool fillPaletteEntry(const std::string& look, int number);
+    void assignSwatches();
     void assignPalette();
 
     std::string pFoundation, pFoundationColorID, pFoundationProductID, pFoundationURL, pFoundationDesc;
@@ -190,6 +208,8 @@ public:
     void lookButton3Pressed();
     void launchMakeupColors(const std::string& key);
     void makeupMaster();
+    // The tips and palette of lookType for the profile, leaving the screens as they are.
+    bool loadLookColours();
     void lookMenuBack();
     // Puts every screen of the looks family but the look menu away, motions and pending
     // steps with them, so the section opens on its own first screen.
@@ -201,6 +221,7 @@ public:
     // ---- palette screen (looks/) ----------------------------------------------------
     void showMakeupColors();
     void showMakeupColorsComplete();
+    void tintPaletteSwatches(double seconds);
     void paletteBack();
 
     Element* makeupColors = nullptr;
@@ -252,11 +273,47 @@ public:
     void showFaceChartComplete();
     void hideFaceChart();
     void hideFaceChartComplete();
+    // The chart's regions and face areas in the current palette, at once.
+    void tintFaceChart();
     void faceChartBack();
 
     std::string eyeColor;
     std::string hairColor;
     Element* faceChart = nullptr;
+
+    // ---- the palette on the user's photo (looks/) -----------------------------------
+    void tryOnPressed();
+    void showTryOn();
+    void showTryOnComplete();
+    void hideTryOn();
+    void hideTryOnComplete();
+    void tryOnBack();
+    void tryOnNewPhoto();
+    void tryOnPhotoChosen(const std::string& file);
+    void tryOnPhotoRead(const PhotoFace& face);
+    void tryOnSave();
+    // Saves the made-up photo to `file`; a message when it cannot.
+    std::optional<std::string> tryOnSaveTo(const std::string& file);
+    void tryOnToggle(int slot);
+    // Another look (its place in the look table) on the same photo.
+    void tryOnLookPressed(int look);
+    void tintTryOnChips();
+    void tryOnPointer(double sceneX);
+    void refreshTryOn();
+    void refreshTryOnButton();
+    void pulseTryOnWorking();
+    // Once no screen shows the photo: the model goes a while later.
+    void photoScreensLeft();
+    Makeup tryOnMakeup() const;
+
+    // The open photo as the dump reports it, and which products are painted on.
+    PhotoFace tryOn;
+    std::array<bool, kMakeupSlots> tryOnShown{true, true, true, true, true, true, true, true, true};
+    double tryOnDivider = 0.5;  // of the photo's width: before on the left, after on the right
+    std::string tryOnSaved;     // the last picture saved, empty before
+    Element* tryOnMC = nullptr;
+    Element* tryOnButton = nullptr;
+    Element* tryOnPicture = nullptr;
 
     // ---- look tips (looks/) ---------------------------------------------------------
     void lookTipsPressed();

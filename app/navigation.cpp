@@ -40,7 +40,7 @@ struct NavMode {
 
 // The palette's screens leave the flags alone, so the look menu's flag stays on across
 // the whole looks family and back tells them apart by looksMode.
-constexpr std::array<NavMode, 9> kModes{{
+constexpr std::array<NavMode, 10> kModes{{
     {"setup", Extra::None, 0, Switch::Disable, Switch::Disable, "BACK", P::setupMenuTitle, false, "launch setup",
      true},
     {"Main Menu", Extra::RememberElement, 2, Switch::Enable, Switch::Disable, "BACK", P::mainMenuTitle, false,
@@ -51,6 +51,7 @@ constexpr std::array<NavMode, 9> kModes{{
     {"kit menu", Extra::None, 9, Switch::Enable, Switch::Enable, "MENU", P::kitMenuTitle, false, "kit menu", false},
     {"Face Chart", Extra::None, kKeepFlags, Switch::Enable, Switch::Enable, "BACK", "Face Chart", false, nullptr,
      false},
+    {"Try On", Extra::None, kKeepFlags, Switch::Enable, Switch::Enable, "BACK", "Try It On", false, nullptr, false},
     {"Share Menu", Extra::None, kKeepFlags, Switch::Enable, Switch::Enable, "BACK", "Share", false, nullptr, false},
     {"colorMenu", Extra::None, kKeepFlags, Switch::Keep, Switch::Keep, nullptr, nullptr, false, "color menu", false},
     {"Color Details", Extra::None, kKeepFlags, Switch::Enable, Switch::Enable, "BACK", "Color Details", true, nullptr,

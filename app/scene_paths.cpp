@@ -9,6 +9,7 @@ constexpr std::optional<ElementKind> Any = std::nullopt;
 constexpr std::optional<ElementKind> Container = ElementKind::Container;
 constexpr std::optional<ElementKind> Text = ElementKind::Text;
 constexpr std::optional<ElementKind> Entry = ElementKind::Entry;
+constexpr std::optional<ElementKind> Picture = ElementKind::Picture;
 constexpr Lookup BeforeSplash = Lookup::BeforeSplash;
 constexpr Lookup AtStart = Lookup::AtStart;
 constexpr Lookup WhenShown = Lookup::WhenShown;
@@ -97,6 +98,9 @@ const std::vector<ScenePath>& all() {
         {"navBar/back", Container, AtStart, &P::mainBackButton},
         {"navBar/back/text", Text, AtStart, &P::mainBackButtonText},
         {"faceChartMC", Container, AtStart, &P::faceChart},
+        {"faceChartMC/tryOnButton", Container, AtStart, &P::tryOnButton},
+        {"tryOnMC", Container, AtStart, &P::tryOnMC},
+        {"tryOnMC/photo", Picture, AtStart, &P::tryOnPicture},
         {"lookMenu", Container, AtStart, &P::masterLookMenu},
         {"makeupPalete", Container, AtStart, &P::makeupColors},
         {"makeupPalete/shareBttn", Any, AtStart, &P::shareBttn},
@@ -152,6 +156,35 @@ const std::vector<ScenePath>& all() {
         {"faceChartMC/eyeLiner", Any, WhenShown, nullptr},
         {"faceChartMC/eyeBase", Any, WhenShown, nullptr},
         {"shareMC/emailAddress", Entry, WhenShown, nullptr},
+        {"faceChartMC/tryOnButton/label", Any, WhenShown, nullptr},
+        {"tryOnMC/divider", Any, WhenShown, nullptr},
+        {"tryOnMC/beforeLabel", Any, WhenShown, nullptr},
+        {"tryOnMC/afterLabel", Any, WhenShown, nullptr},
+        {"tryOnMC/working", Any, WhenShown, nullptr},
+        {"tryOnMC/message", Any, WhenShown, nullptr},
+        {"tryOnMC/noteBar", Container, WhenShown, nullptr},
+        {"tryOnMC/noteBar/note", Text, WhenShown, nullptr},
+        {"tryOnMC/daytimeTab/on", Container, WhenShown, nullptr},
+        {"tryOnMC/daytimeTab/off", Container, WhenShown, nullptr},
+        {"tryOnMC/glamourTab/on", Container, WhenShown, nullptr},
+        {"tryOnMC/glamourTab/off", Container, WhenShown, nullptr},
+        {"tryOnMC/berryTab/on", Container, WhenShown, nullptr},
+        {"tryOnMC/berryTab/off", Container, WhenShown, nullptr},
+        {"tryOnMC/newPhotoButton", Any, WhenShown, nullptr},
+        {"tryOnMC/saveButton", Any, WhenShown, nullptr},
+        {"tryOnMC/foundationChip", Any, WhenShown, nullptr},
+        {"tryOnMC/eyeLidChip", Any, WhenShown, nullptr},
+        {"tryOnMC/eyeCreaseChip", Any, WhenShown, nullptr},
+        {"tryOnMC/eyeLinerChip", Any, WhenShown, nullptr},
+        {"tryOnMC/mascaraChip", Any, WhenShown, nullptr},
+        {"tryOnMC/cheeksChip", Any, WhenShown, nullptr},
+        {"tryOnMC/lipLinerChip", Any, WhenShown, nullptr},
+        {"tryOnMC/lipGlossChip", Any, WhenShown, nullptr},
+        {"tryOnMC/lipstickChip", Any, WhenShown, nullptr},
+        {"setupScreens/beginSetupMC/suggestButton", Any, WhenShown, nullptr},
+        {"setupScreens/beginSetupMC/suggestButton/label", Any, WhenShown, nullptr},
+        {"setupScreens/beginSetupMC/suggestStatus", Any, WhenShown, nullptr},
+        {"setupScreens/setupNav/suggested", Any, WhenShown, nullptr},
     };
     return table;
 }

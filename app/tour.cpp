@@ -94,7 +94,21 @@ void wizard(TourWriter& t) {
     t.shot("main-menu");
 }
 
-void palette(TourWriter& t) {
+// The try-on screen asks for a photo as it opens.
+void tryOn(TourWriter& t, const std::string& photo) {
+    t.tap("app/faceChartMC/tryOnButton", 0.8);
+    if (photo.empty()) {
+        t.shot("try-on");
+    } else {
+        t.step("photo " + photo);
+        t.shot("try-on");
+        t.step("tapat 40 300");  // the divider to the left: the whole face made up
+        t.shot("try-on-after");
+    }
+    t.back();
+}
+
+void palette(TourWriter& t, const std::string& photo) {
     t.tap("app/appMainMenuMC/lookMainMenuButton", 0.8);
     t.shot("look-menu");
     t.tap("app/lookMenu/lookButton2", 1.2);
@@ -106,6 +120,7 @@ void palette(TourWriter& t) {
     }
     t.tap("app/makeupPalete/previewBttn", 1.2);
     t.shot("face-chart");
+    tryOn(t, photo);
     t.back();
     t.tap("app/makeupPalete/shareBttn", 0.8);
     t.tap("app/shareMC/emailAddress", 0.1);
@@ -159,10 +174,10 @@ void kit(TourWriter& t) {
 
 }  // namespace
 
-std::string tourScript(const std::string& outputDir) {
+std::string tourScript(const std::string& outputDir, const std::string& photo) {
     TourWriter t(outputDir);
     wizard(t);
-    palette(t);
+    palette(t, photo);
     lookTips(t);
     proTips(t);
     kit(t);

@@ -24,6 +24,8 @@
 #include "platform/qt/services/qt_clipboard.h"
 #include "platform/qt/services/qt_lifecycle.h"
 #include "platform/qt/services/qt_store.h"
+#include "platform/qt/photo/qt_photos.h"
+#include "platform/qt/services/qt_clock.h"
 #include "platform/qt/services/settings_loader.h"
 #include "platform/qt/shell/first_frame.h"
 #include "platform/qt/shell/frame_clock.h"
@@ -134,7 +136,9 @@ std::pair<int, double> appIdle(const std::string& dataDir) {
     lumesca::QtLifecycle lifecycle(settings.architecture);
     lumesca::WindowInput input;
     lumesca::QtClipboard clipboard;
-    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard};
+    lumesca::QtPhotos photos(settings.faceModel);
+    lumesca::QtClock wallClock;
+    lumesca::Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard, photos, wallClock};
     lumesca::makeupApp_proto app(platform);
     lumesca::FrameClock clock(scene->tweens());
     lumesca::PhoneWindow window(*scene, input);
@@ -168,7 +172,9 @@ int main(int argc, char** argv) {
     const std::string dataDir = data.path().toStdString();
 
     // The tour completes the wizard, so the data directory then holds a returning user.
-    const ChildResult tourRun = runChild({app, "--tour", tour.path().toStdString(), "--data-dir", dataDir}, false);
+    // Without a photo: the face model is not loaded.
+    const ChildResult tourRun =
+        runChild({app, "--tour", tour.path().toStdString(), "--tour-photo", "", "--data-dir", dataDir}, false);
     const ChildResult minimalRun = runChild({minimal, "--exit-after-first-frame"}, true);
     lumesca::bench::report("tour_peak_rss_vs_minimal_window",
                            static_cast<double>(tourRun.peakRssKb) / static_cast<double>(minimalRun.peakRssKb));

@@ -14,7 +14,7 @@ set(LUMESCA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 # ---- the app ---------------------------------------------------------------------------
 install(TARGETS lumesca RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
-install(TARGETS lumesca_network LIBRARY DESTINATION ${LUMESCA_NETWORK_MODULE_DIR} COMPONENT app)
+install(TARGETS lumesca_network lumesca_faces LIBRARY DESTINATION ${LUMESCA_NETWORK_MODULE_DIR} COMPONENT app)
 install(FILES ${LUMESCA_PACKAGING_DIR}/${LUMESCA_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT app)
 install(FILES ${LUMESCA_PACKAGING_DIR}/${LUMESCA_APP_ID}.metainfo.xml
@@ -92,7 +92,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_APP_PACKAGE_NAME lumesca)
 set(CPACK_DEBIAN_APP_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-wayland")
+# The face model the try-on reads (its licence restricts commercial use: see the README).
+set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-wayland, libdlib-data")
 set(CPACK_DEBIAN_APP_PACKAGE_SUGGESTS "lumesca-share-server")
 set(CPACK_DEBIAN_APP_DESCRIPTION [=[Make-up looks matched to your colouring
 Lumesca recommends make-up that suits you. A short wizard asks for your skin

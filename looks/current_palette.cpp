@@ -18,8 +18,12 @@ void makeupApp_proto::setGlamourPaletteText() { writeTips(*this, catalogue::Look
 void makeupApp_proto::setClassicBerryPaletteText() { writeTips(*this, catalogue::LookId::ClassicBerry); }
 
 void makeupApp_proto::loadPaletteEntry(const std::string& look, int number) {
+    if (fillPaletteEntry(look, number)) assignPalette();
+}
+
+bool makeupApp_proto::fillPaletteEntry(const std::string& look, int number) {
     const looks::Look* chosen = looks::lookByKey(look);
-    if (!chosen || number < 1 || number > 36) return;
+    if (!chosen || number < 1 || number > 36) return false;
     const catalogue::Entry& entry = catalogue::entry(chosen->id, number);
     // Every field is written, empty data included, so nothing of the previous entry survives.
     for (std::size_t i = 0; i < looks::slots().size(); ++i) {
@@ -31,11 +35,15 @@ void makeupApp_proto::loadPaletteEntry(const std::string& look, int number) {
         this->*slot.link = std::string(data.link);
         this->*slot.description = this->*slot.tip;
     }
-    assignPalette();
+    return true;
+}
+
+void makeupApp_proto::assignSwatches() {
+    for (const looks::Slot& slot : looks::slots()) this->*slot.swatch = this->*slot.colorValue;
 }
 
 void makeupApp_proto::assignPalette() {
-    for (const looks::Slot& slot : looks::slots()) this->*slot.swatch = this->*slot.colorValue;
+    assignSwatches();
     navMaster("colorMenu", nullptr, false);
 }
 

@@ -83,6 +83,7 @@ void makeupApp_proto::showFaceChart() {
     hairColor = colorForCode(profileSettings->text("hid"), kHairColors);
     looks::tintTo(tweens(), bind("faceChartMC/hairColor"), hairColor, 0);
 
+    refreshTryOnButton();
     bind("faceChartMC/faceCard").setLabel(faceChartDescription(*this));
 
     tweens().tweenX(*makeupColors, -xMoveAmount, kSlideSeconds);
@@ -104,7 +105,17 @@ void makeupApp_proto::hideFaceChartComplete() {
     faceChart->setVisible(false);
 }
 
+// The chart and the palette under it follow a look chosen on the try-on screen.
+void makeupApp_proto::tintFaceChart() {
+    bind("faceChartMC/faceCard").setLabel(faceChartDescription(*this));
+    for (const auto& [region, color] : kSlotRegions)
+        looks::tintTo(tweens(), bind(std::string("faceChartMC/") + region), this->*color, 0);
+    for (const auto& [area, color] : kFaceAreas)
+        looks::tintTo(tweens(), bind(std::string("faceChartMC/") + area), this->*color, 0);
+}
+
 void makeupApp_proto::faceChartBack() {
+    tintPaletteSwatches(0);
     titleMaster(makeupLookTitle, false);
     hideFaceChart();
     looksMode = "palette";

@@ -62,11 +62,17 @@ void makeupApp_proto::launchMakeupColors(const std::string& key) {
 }
 
 void makeupApp_proto::makeupMaster() {
+    if (loadLookColours()) assignPalette();
+}
+
+bool makeupApp_proto::loadLookColours() {
     const looks::Look* look = looks::lookByKey(lookType);
-    if (!look) return;
+    if (!look) return false;
     // The entry copies the tip fields into its descriptions, so the tips come first.
     (this->*look->setTips)();
-    loadPaletteEntry(lookType, entryNumberFor(profileType));
+    if (!fillPaletteEntry(lookType, entryNumberFor(profileType))) return false;
+    assignSwatches();
+    return true;
 }
 
 void makeupApp_proto::lookMenuBack() {

@@ -13,19 +13,21 @@ constexpr double kSlideSeconds = 0.5;
 void makeupApp_proto::showMakeupColors() {
     enableBackButton();
     titleMaster(makeupLookTitle, false);
-    for (const looks::Slot& slot : looks::slots()) {
-        Element& swatch = bind(std::string("makeupPalete/") + slot.swatchElement);
-        looks::tintTo(tweens(), swatch, this->*slot.swatch, kSwatchTintSeconds);
-    }
-    for (const looks::Slot& slot : looks::slots()) {
-        Element& button = bind(std::string("makeupPalete/") + slot.buttonElement);
-        arm(button, slot.handlerName, slot.handler);
-        button.setLabel(looks::spokenSlot(*this, slot));
-    }
+    tintPaletteSwatches(kSwatchTintSeconds);
+    for (const looks::Slot& slot : looks::slots())
+        arm(bind(std::string("makeupPalete/") + slot.buttonElement), slot.handlerName, slot.handler);
     arm(*previewButton, "loadFaceChart", &makeupApp_proto::loadFaceChart);
     arm(*shareBttn, "showShareMenu", &makeupApp_proto::showShareMenu);
     arm(*looksTipButton, "lookTipsPressed", &makeupApp_proto::lookTipsPressed);
     showMakeupColorsComplete();
+}
+
+// The swatches in the current palette's colours, and their buttons saying them.
+void makeupApp_proto::tintPaletteSwatches(double seconds) {
+    for (const looks::Slot& slot : looks::slots()) {
+        looks::tintTo(tweens(), bind(std::string("makeupPalete/") + slot.swatchElement), this->*slot.swatch, seconds);
+        bind(std::string("makeupPalete/") + slot.buttonElement).setLabel(looks::spokenSlot(*this, slot));
+    }
 }
 
 void makeupApp_proto::showMakeupColorsComplete() {

@@ -13,7 +13,7 @@ namespace lumesca {
 class Scene;
 struct ElementImpl;
 
-enum class ElementKind { Container, Art, Text, Entry };
+enum class ElementKind { Container, Art, Text, Entry, Picture };
 enum class Blend { Normal, Multiply };
 
 // What an element is to a screen reader. Auto: a button when it has tap handlers, a text,
@@ -106,6 +106,11 @@ public:
     // Whether the control does something now; a disabled one is said so and skipped by Tab.
     bool enabled() const;
     void setEnabled(bool enabled);
+    // Where a press and the drag after it go, in scene units, for an element that follows
+    // the pointer (a divider): called at the press and at every move while pressed.
+    void onPointer(std::function<void(double x, double y)> handler);
+    bool followsPointer() const;
+    void deliverPointer(double x, double y);
 
     // TweenTarget
     double tweenX() const override { return x(); }

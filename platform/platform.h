@@ -2,9 +2,11 @@
 #include "platform/analytics.h"
 #include "platform/browser.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/input.h"
 #include "platform/lifecycle.h"
+#include "platform/photo.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
 #include "platform/store.h"
@@ -22,6 +24,8 @@ struct Platform {
     Analytics& analytics;
     const Settings& settings;
     Clipboard& clipboard;
+    Photos& photos;
+    Clock& clock;
 };
 
 }  // namespace lumesca

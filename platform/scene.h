@@ -64,7 +64,9 @@ public:
     // neither it nor any element above it is moved or faded at either moment. A control
     // on a screen that slides or fades (in or out, or is about to) takes no tap, so a
     // quick second tap cannot act on a screen the first one is bringing in.
+    // An element that follows the pointer gets the press and every move until the release.
     void press(double x, double y);
+    void move(double x, double y);
     void release(double x, double y);
     // Focus leaves every text entry.
     void clearFocus();

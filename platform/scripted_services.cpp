@@ -1,5 +1,8 @@
 #include "platform/scripted_services.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace lumesca {
 
 bool RecordingBrowser::open(const std::string& url, const std::string& windowTarget) {
@@ -42,6 +45,26 @@ std::unique_ptr<AnalyticsTracker> RecordingAnalytics::createTracker(const std::s
     propertyIds_.push_back(propertyId);
     return std::make_unique<RecordingTracker>(pageViews_,
                                               forwardTo_ ? forwardTo_->createTracker(propertyId) : nullptr);
+}
+
+}  // namespace lumesca
+
+namespace lumesca {
+
+void ManualClock::callAfter(double seconds, std::function<void()> call) {
+    due_ = now_ + seconds;
+    pending_ = std::move(call);
+}
+
+void ManualClock::advanceTo(double time) {
+    now_ = std::max(now_, time);
+    if (pending_ && now_ >= due_) std::exchange(pending_, {})();
+}
+
+bool ScriptedPicker::choose(const std::string& file) {
+    if (!waiting_) return false;
+    std::exchange(waiting_, {})(file);
+    return true;
 }
 
 }  // namespace lumesca

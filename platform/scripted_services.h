@@ -7,6 +7,7 @@
 #include "platform/analytics.h"
 #include "platform/browser.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/lifecycle.h"
 
@@ -94,6 +95,37 @@ private:
     int trackersCreated_ = 0;
     std::vector<std::string> propertyIds_;
     std::vector<std::string> pageViews_;
+};
+
+}  // namespace lumesca
+
+namespace lumesca {
+
+// Time that moves only when told: a script's virtual time, a test's.
+class ManualClock : public Clock {
+public:
+    double now() const override { return now_; }
+    void callAfter(double seconds, std::function<void()> call) override;
+    void cancel() override { pending_ = {}; }
+    // Moves to `time` (never back), running the pending call once it is due.
+    void advanceTo(double time);
+    bool pending() const { return static_cast<bool>(pending_); }
+
+private:
+    double now_ = 0;
+    double due_ = 0;
+    std::function<void()> pending_;
+};
+
+// Photos asked for are chosen by a script's step or a test: the latest request waits here.
+class ScriptedPicker {
+public:
+    void ask(std::function<void(const std::string&)> chosen) { waiting_ = std::move(chosen); }
+    // False when nothing asks for a photo.
+    bool choose(const std::string& file);
+
+private:
+    std::function<void(const std::string&)> waiting_;
 };
 
 }  // namespace lumesca

@@ -18,6 +18,7 @@ const KeyBinding kBindings[] = {
     {"arch", &Settings::architecture},
     {"data_dir", &Settings::dataDir},
     {"reduce_motion", &Settings::reduceMotion},
+    {"face_model", &Settings::faceModel},
 };
 
 bool isKnownKey(const std::string& key) {

@@ -16,6 +16,8 @@ struct Settings {
     std::string dataDir;                             // --data-dir, LUMESCA_DATA_DIR, data_dir (empty: platform default)
     std::string reduceMotion;                        // --reduce-motion, LUMESCA_REDUCE_MOTION, reduce_motion:
                                                      // on or off (empty: the desktop's wish, where known)
+    std::string faceModel =                          // --face-model, LUMESCA_FACE_MODEL, face_model
+        "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 };
 
 // One settings source: key (as in the config file) to value.

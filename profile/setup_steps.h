@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/makeup_app_proto.h"
+#include "platform/colour_science.h"
 
 namespace lumesca::profile {
 
@@ -19,7 +20,13 @@ struct SetupStep {
     bool hidesScreenOnCommit;      // the hair screen stays under the confirmation
     const char* stageAfterCommit;  // nullptr: unchanged
     void (makeupApp_proto::*afterCommit)();
+    // What a photo's colour is matched to, for each value in carousel order.
+    std::span<const NamedColour> colours;
+    Lab FaceColours::*measured;
 };
+
+// The wizard's steps in order.
+std::span<const SetupStep> setupSteps();
 
 // "Step 2 of 3: your eye colour, Blue" for the value shown on the step's carousel.
 std::string spokenStep(const SetupStep& step, std::string_view value);

@@ -33,15 +33,20 @@ constexpr std::array<Element* P::*, 12> kClearedForSetup{
     &P::masterLookMenu, &P::tipMenu,         &P::kitMenu,         &P::faceChart,
 };
 
-// Every step opens on its first value, whatever an earlier visit left on show.
-void showFirstValue(P& app, TweenEngine& tweens, const profile::SetupStep& step) {
+// Every step opens on its first value, whatever an earlier visit left on show, or on the
+// value a photo suggested, saying so.
+void showFirstValue(P& app, TweenEngine& tweens, const profile::SetupStep& step, Element& suggestedNote) {
+    const std::optional<std::string> suggested = app.suggestedValue(step.mode);
+    const int place = suggested ? profile::placeOf(step, *suggested).value_or(0) : 0;
+    const int last = static_cast<int>(step.values.size()) - 1;
     Element& strip = *(app.*step.strip);
     tweens.stop(strip);
-    strip.setX(0);
-    app.currentNavSetupTxt = std::string(step.values.front());
+    strip.setX(-P::xMoveAmount * place);
+    app.currentNavSetupTxt = std::string(step.values[place]);
     app.updateNavStatusText();
-    app.enableProfileSetupForwardButton();
-    app.disableProfileSetupBackButton();
+    if (place < last) app.enableProfileSetupForwardButton(); else app.disableProfileSetupForwardButton();
+    if (place > 0) app.enableProfileSetupBackButton(); else app.disableProfileSetupBackButton();
+    suggestedNote.setVisible(suggested.has_value());
 }
 
 void fadeIn(TweenEngine& tweens, Element& screen) {
@@ -56,6 +61,8 @@ void makeupApp_proto::launchSetup() {
     hideAllExceptSetup();
     for (Element* P::*element : kClearedForSetup) visibilityKiller(*(this->*element));
     setupStage = "0";
+    suggestion.reset();
+    refreshSuggestButton();
     arm(*setupNavGoFowardArrow, "setupNavigateForward", &P::setupNavigateForward);
     arm(*setupNavGoBackArrow, "setupNavigateBack", &P::setupNavigateBack);
     setupMc->setVisible(true);
@@ -87,7 +94,7 @@ void makeupApp_proto::skinSetup() {
     beginSetupMC->setVisible(false);
     setupStage = "1";
     setupMode = "skin";
-    showFirstValue(*this, tweens(), *profile::setupStepNamed("skin"));
+    showFirstValue(*this, tweens(), *profile::setupStepNamed("skin"), bind("setupScreens/setupNav/suggested"));
     skinSetupScreen->setAlpha(0);
     skinSetupScreen->setVisible(true);
     tweens().stop(*skinSetupScreen);
@@ -101,7 +108,7 @@ void makeupApp_proto::skinSetup() {
 void makeupApp_proto::eyesSetup() {
     setupStage = "2";
     setupMode = "eyes";
-    showFirstValue(*this, tweens(), *profile::setupStepNamed("eyes"));
+    showFirstValue(*this, tweens(), *profile::setupStepNamed("eyes"), bind("setupScreens/setupNav/suggested"));
     enableBackButton();
     fadeIn(tweens(), *eyesSetupScreen);
     arm(bind("setupScreens/setupEyes/nextButton"), "onClickHandler", &P::onClickHandler);
@@ -110,7 +117,7 @@ void makeupApp_proto::eyesSetup() {
 // setupStage is already "3", set by the eyes commit.
 void makeupApp_proto::hairSetup() {
     setupMode = "hair";
-    showFirstValue(*this, tweens(), *profile::setupStepNamed("hair"));
+    showFirstValue(*this, tweens(), *profile::setupStepNamed("hair"), bind("setupScreens/setupNav/suggested"));
     fadeIn(tweens(), *hairSetupScreen);
     arm(bind("setupScreens/setupHair/nextButton"), "onClickHandler", &P::onClickHandler);
 }

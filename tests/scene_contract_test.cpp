@@ -27,6 +27,7 @@ const char* kindName(ElementKind kind) {
     case ElementKind::Art: return "art";
     case ElementKind::Text: return "text";
     case ElementKind::Entry: return "entry";
+    case ElementKind::Picture: return "picture";
     }
     return "?";
 }

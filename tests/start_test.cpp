@@ -131,7 +131,9 @@ TEST(Launch, AMissingElementStopsStartUpNamingIt) {
     RecordingAnalytics analytics;
     Settings settings;
     RecordingClipboard clipboard;
-    Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard};
+    QtPhotos photos(settings.faceModel);
+    ManualClock clock;
+    Platform platform{*scene, stores, http, browser, lifecycle, input, analytics, settings, clipboard, photos, clock};
     makeupApp_proto app(platform);
     try {
         app.initApp(scene->root());

@@ -4,6 +4,7 @@ LUMESCA_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcurl4-openssl-dev libhiredis-dev redis-server nginx-light
+  libdlib-dev libdlib-data python3-skimage
   fonts-lato fonts-dejavu-core fonts-wqy-microhei fonts-symbola python3 python3-aiosmtpd postfix openssl
   xvfb xauth xdotool x11-apps imagemagick strace
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
@@ -21,6 +22,7 @@ LUMESCA_ARM64_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev
   libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libhiredis-dev
+  libdlib-dev libblas-dev liblapack-dev
 )
 
 lumesca_sudo() {

@@ -8,7 +8,7 @@ variable, the default config file, or a config file named by --config or LUMESCA
 runs the app headless and checks the effect where it shows: the share host receives the
 share post, the collector receives the page view under the property, ARM makes the
 device's Back key work, the data directory's stored profile is read, reduced motion puts a
-screen in place at once."""
+screen in place at once, a missing face model is reported on the photo button."""
 
 import json
 import platform
@@ -139,6 +139,19 @@ class DataDir(Probe):
         assert not fields["firstRun"] and fields["profileType"] == 12, "the stored profile was not read"
 
 
+class FaceModel(Probe):
+    """A model file that is not there: the wizard's photo button says the model is missing."""
+    uses_default_data_dir = False
+
+    def __enter__(self):
+        self.value = str(self.case_dir / "no-such-model.dat")
+        return self
+
+    def check(self, dump):
+        label = dump["elements"]["app/setupScreens/beginSetupMC/suggestButton/label"]["text"]
+        assert "not installed" in label, f"the photo button reads {label!r}"
+
+
 # Setting (config file key): its command-line option, its environment variable, its probe.
 SETTINGS = {
     "share_host": ("--share-host", "LUMESCA_SHARE_HOST", ShareHost),
@@ -147,6 +160,7 @@ SETTINGS = {
     "arch": ("--arch", "LUMESCA_ARCH", Arch),
     "data_dir": ("--data-dir", "LUMESCA_DATA_DIR", DataDir),
     "reduce_motion": ("--reduce-motion", "LUMESCA_REDUCE_MOTION", ReduceMotion),
+    "face_model": ("--face-model", "LUMESCA_FACE_MODEL", FaceModel),
 }
 SOURCES = ["option", "environment", "default config file"]
 CASES = [(key, source) for key in SETTINGS for source in SOURCES] + [

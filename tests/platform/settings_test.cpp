@@ -26,6 +26,7 @@ const std::pair<std::string, std::string Settings::*> kFields[] = {
     {"share_host", &Settings::shareHost},   {"analytics_url", &Settings::analyticsUrl},
     {"analytics_property", &Settings::analyticsProperty}, {"arch", &Settings::architecture},
     {"data_dir", &Settings::dataDir},       {"reduce_motion", &Settings::reduceMotion},
+    {"face_model", &Settings::faceModel},
 };
 
 TEST(Settings, StrongerSourcesWinForEveryKey) {

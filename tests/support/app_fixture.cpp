@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include "platform/qt/services/qt_store.h"
@@ -45,8 +47,12 @@ void AppFixture::build() {
     input_ = std::make_unique<FakeInput>();
     analytics_ = std::make_unique<RecordingAnalytics>(options_.analyticsForward);
     clipboard_ = std::make_unique<RecordingClipboard>();
+    photos_ = std::make_unique<QtPhotos>(settings_.faceModel,
+                                         [this](QtPhotos::Chosen chosen) { picker_.ask(std::move(chosen)); });
+    clock_ = std::make_unique<ManualClock>();
     HttpClient& http = options_.http ? *options_.http : *http_;
-    platform_.reset(new Platform{*scene_, stores, http, *browser_, *lifecycle_, *input_, *analytics_, settings_, *clipboard_});
+    platform_.reset(new Platform{*scene_, stores, http, *browser_, *lifecycle_, *input_, *analytics_, settings_,
+                                 *clipboard_, *photos_, *clock_});
     app_ = std::make_unique<makeupApp_proto>(*platform_);
 }
 
@@ -54,14 +60,29 @@ void AppFixture::build() {
 void AppFixture::tearDown() {
     app_.reset();
     platform_.reset();
+    photos_.reset();
     scene_.reset();
 }
 
 void AppFixture::start() { app_->initApp(scene_->root()); }
 
 void AppFixture::advance(double seconds) {
-    for (double left = seconds; left > 1e-12; left -= kFrameSeconds)
+    for (double left = seconds; left > 1e-12; left -= kFrameSeconds) {
         scene_->tweens().advance(std::min(kFrameSeconds, left));
+        clock_->advanceTo(clock_->now() + std::min(kFrameSeconds, left));
+    }
+}
+
+bool AppFixture::choosePhoto(const std::string& file, bool wait) {
+    if (!picker_.choose(file)) return false;
+    if (wait) settlePhotos();
+    return true;
+}
+
+void AppFixture::settlePhotos() {
+    QElapsedTimer waited;
+    waited.start();
+    while (photos_->busy() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void AppFixture::tap(const std::string& path) {

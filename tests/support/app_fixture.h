@@ -7,6 +7,7 @@
 
 #include "app/makeup_app_proto.h"
 #include "platform/platform.h"
+#include "platform/qt/photo/qt_photos.h"
 #include "tests/support/doubles.h"
 
 namespace lumesca::test {
@@ -24,6 +25,9 @@ struct AppOptions {
     HttpClient* http = nullptr;
 };
 
+// Photos for the fixture: the real reader and painter, the face model the settings name,
+// files chosen by the test.
+
 // The real controller on the compiled scene, with recording doubles for the services, a
 // real store in a data directory, and the tween engine's virtual clock.
 struct AppFixture {
@@ -32,8 +36,13 @@ struct AppFixture {
 
     // initApp on the scene's root, as the first frame does.
     void start();
-    // Moves the virtual clock on in frame-sized steps.
+    // Moves the virtual clock on in frame-sized steps; the wall clock follows it.
     void advance(double seconds);
+    // Chooses `file` where the app asks for a photo (false: nothing asks) and, unless told
+    // not to, waits until it has been read and looked at.
+    bool choosePhoto(const std::string& file, bool wait = true);
+    // Waits (in real time) until no photo is being read.
+    void settlePhotos();
     // Presses and releases at the centre of the element (a path from the root, as
     // "app/navBar/back"); fails the test when something else would take the tap.
     void tap(const std::string& path);
@@ -60,6 +69,8 @@ struct AppFixture {
     FakeInput& input() const { return *input_; }
     RecordingAnalytics& analytics() const { return *analytics_; }
     RecordingClipboard& clipboard() const { return *clipboard_; }
+    QtPhotos& photos() const { return *photos_; }
+    ManualClock& clock() const { return *clock_; }
     const std::vector<std::string>& pageViews() const { return analytics_->pageViews(); }
 
 private:
@@ -78,6 +89,9 @@ private:
     std::unique_ptr<FakeInput> input_;
     std::unique_ptr<RecordingAnalytics> analytics_;
     std::unique_ptr<RecordingClipboard> clipboard_;
+    ScriptedPicker picker_;
+    std::unique_ptr<QtPhotos> photos_;
+    std::unique_ptr<ManualClock> clock_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<makeupApp_proto> app_;
 };

@@ -88,6 +88,7 @@ QRectF ElementImpl::drawnSceneRect() const {
     case ElementKind::Art: return item->mapRectToScene(art->artRect());
     case ElementKind::Text: return item->mapRectToScene(textItem->box());
     case ElementKind::Entry: return item->mapRectToScene(item->boundingRect());
+    case ElementKind::Picture: return item->mapRectToScene(pixels->drawnRect());
     case ElementKind::Container: break;
     }
     QRectF bounds;
@@ -274,6 +275,12 @@ void Element::onTap(std::string_view handlerKey, TapHandler handler) {
 }
 
 std::size_t Element::tapHandlerCount() const { return d_->tapHandlers.size(); }
+
+void Element::onPointer(std::function<void(double x, double y)> handler) { d_->pointerHandler = std::move(handler); }
+bool Element::followsPointer() const { return static_cast<bool>(d_->pointerHandler); }
+void Element::deliverPointer(double x, double y) {
+    if (d_->pointerHandler) d_->pointerHandler(x, y);
+}
 bool Element::takesTaps() const { return d_->taps; }
 
 void Element::deliverTap() {

@@ -6,6 +6,7 @@
 #include "platform/qt/scene/container_item.h"
 #include "platform/qt/scene/element_impl.h"
 #include "platform/qt/scene/entry_item.h"
+#include "platform/qt/scene/picture_item.h"
 #include "platform/qt/scene/scene_impl.h"
 #include "platform/qt/scene/scene_loader.h"
 #include "platform/qt/scene/text_item.h"
@@ -29,6 +30,13 @@ void makeItem(ElementImpl& d, const ElementModel& model) {
         d.textItem = text.get();
         d.pixels = text.get();
         d.item = std::move(text);
+        break;
+    }
+    case ElementKind::Picture: {
+        auto picture = std::make_unique<PictureItem>(QSizeF(model.width, model.height));
+        d.picture = picture.get();
+        d.pixels = picture.get();
+        d.item = std::move(picture);
         break;
     }
     case ElementKind::Entry: {

@@ -17,6 +17,7 @@ class ArtItem;
 class PixelItem;
 class TextItem;
 class EntryItem;
+class PictureItem;
 
 // An element's state and its Graphics View item. The element tree owns the children;
 // Qt's own parent links between the items only place and stack them.
@@ -34,6 +35,7 @@ struct ElementImpl {
     ArtItem* art = nullptr;
     TextItem* textItem = nullptr;
     EntryItem* entry = nullptr;
+    PictureItem* picture = nullptr;
 
     std::string text;
     bool visible = true;
@@ -48,6 +50,7 @@ struct ElementImpl {
     AccessRole role = AccessRole::Auto;
     bool enabled = true;
     int shortcut = 0;  // the Qt key that presses it, or none
+    std::function<void(double, double)> pointerHandler;
 
     // A new element around `d`, whose item and kind are already set.
     static std::unique_ptr<Element> make(std::unique_ptr<ElementImpl> d);

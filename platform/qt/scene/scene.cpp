@@ -132,6 +132,11 @@ void Scene::press(double x, double y) {
     Element* hit = hitTest(x, y);
     d_->pressed = hit != nullptr && settled(*hit, d_->tweens) ? hit : nullptr;
     if (d_->pressed != nullptr && d_->pressed->kind() == ElementKind::Entry) d_->pressed->focus();
+    if (d_->pressed != nullptr) d_->pressed->deliverPointer(x, y);
+}
+
+void Scene::move(double x, double y) {
+    if (d_->pressed != nullptr) d_->pressed->deliverPointer(x, y);
 }
 
 void Scene::release(double x, double y) {

@@ -58,7 +58,10 @@ const std::set<QString>& keysFor(ElementKind kind) {
     static const std::set<QString> entry = {"name",  "type",  "x",      "y",     "alpha", "visible", "taps",
                                             "tint",  "blend", "cached", "label", "role", "shortcut",  "text",    "font",
                                             "color", "width", "height", "align", "placeholder"};
+    static const std::set<QString> picture = {"name", "type", "x", "y", "alpha", "visible", "taps", "label", "role", "shortcut",
+                                              "tint", "blend", "cached", "width", "height"};
     switch (kind) {
+    case ElementKind::Picture: return picture;
     case ElementKind::Container: return container;
     case ElementKind::Art: return art;
     case ElementKind::Text: return text;
@@ -292,6 +295,10 @@ private:
             model.height = f.nonNegative("height", 0);
             model.placeholder = f.string("placeholder");
             break;
+        case ElementKind::Picture:
+            model.width = f.positive("width", 1);
+            model.height = f.positive("height", 1);
+            break;
         }
         return model;
     }
@@ -300,7 +307,8 @@ private:
         static const std::map<QString, ElementKind> kinds = {{"container", ElementKind::Container},
                                                              {"art", ElementKind::Art},
                                                              {"text", ElementKind::Text},
-                                                             {"entry", ElementKind::Entry}};
+                                                             {"entry", ElementKind::Entry},
+                                                             {"picture", ElementKind::Picture}};
         const QString type = f.required("type");
         const auto it = kinds.find(type);
         if (it == kinds.end()) f.fail("unknown type " + quoted(type));

@@ -102,6 +102,7 @@ inline const char* kindName(ElementKind kind) {
     case ElementKind::Art: return "art";
     case ElementKind::Text: return "text";
     case ElementKind::Entry: return "entry";
+    case ElementKind::Picture: return "picture";
     }
     return "element";
 }
@@ -130,6 +131,7 @@ struct ElementModel {
     QString text, placeholder;
     TextStyle style;
     double height = 0;  // entry box; 0: the font's line height
+    double width = 0;   // picture box (its height is `height`)
     // Set on a container whose content was left unread (SceneFileSteps): reads it then.
     std::function<ContainerContent()> readContent;
 };

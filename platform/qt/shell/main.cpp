@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,10 @@
 #include "platform/qt/render/scene_access.h"
 #include "platform/qt/services/bundled_fonts.h"
 #include "platform/qt/services/network_services.h"
+#include "platform/qt/photo/qt_photos.h"
 #include "platform/qt/services/qt_browser.h"
 #include "platform/qt/services/qt_clipboard.h"
+#include "platform/qt/services/qt_clock.h"
 #include "platform/qt/services/qt_lifecycle.h"
 #include "platform/qt/services/qt_store.h"
 #include "platform/qt/services/runtime_dir.h"
@@ -33,7 +36,7 @@ constexpr int kUsageError = 2;
 constexpr const char* kSceneFile = ":/scene/scene.json";
 
 struct Options {
-    QString script, tour, gallery;
+    QString script, tour, gallery, tourPhoto;
     double scale = 1;
     bool exitAfterFirstFrame = false;
     SettingsSource settings;
@@ -54,6 +57,8 @@ const SettingOption kSettingOptions[] = {
     {"data-dir", "data_dir", "DIR", "Where the profile is kept (default ~/.local/share/lumesca)."},
     {"reduce-motion", "reduce_motion", "on|off",
      "Slides and fades as quick fades (default: the desktop's wish where Qt gives it, else off)."},
+    {"face-model", "face_model", "FILE",
+     "68-point face model in dlib's format (default /usr/share/dlib/shape_predictor_68_face_landmarks.dat)."},
     {"config", "config", "FILE", "Config file of key = value lines (default ~/.config/lumesca/lumesca.conf)."},
 };
 
@@ -75,6 +80,7 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     parser.addOption({"script", "Play a headless script.", "FILE"});
     parser.addOption({"tour", "Walk through every screen headless, one screenshot each.", "DIR"});
     parser.addOption({"gallery", "Render every screen of the scene on its own, as drawn.", "DIR"});
+    parser.addOption({"tour-photo", "The tour shows the palette on this photo (empty: none).", "FILE"});
     parser.addOption({"exit-after-first-frame",
                       "Window mode: quit once the window has drawn its first frame, writing when to standard "
                       "output (for start-up measurements)."});
@@ -92,6 +98,8 @@ std::optional<Options> parseCommandLine(const QStringList& arguments) {
     o.script = parser.value("script");
     o.tour = parser.value("tour");
     o.gallery = parser.value("gallery");
+    o.tourPhoto = parser.isSet("tour-photo") ? parser.value("tour-photo")
+                  : QFileInfo::exists(kTourPortrait) ? QString(kTourPortrait) : QString();
     o.exitAfterFirstFrame = parser.isSet("exit-after-first-frame");
     bool ok = false;
     o.scale = parser.value("scale").toDouble(&ok);
@@ -123,7 +131,9 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     QtLifecycle lifecycle(s.settings.architecture);
     WindowInput input;
     QtClipboard clipboard;
-    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings, clipboard};
+    QtPhotos photos(s.settings.faceModel);
+    QtClock wallClock;
+    Platform platform{*s.scene, s.stores, s.network, browser, lifecycle, input, s.network, s.settings, clipboard, photos, wallClock};
     makeupApp_proto app(platform);
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
@@ -180,7 +190,7 @@ int runHeadless(const Options& o, Session& s) {
     }
     if (!o.tour.isEmpty()) {
         QDir().mkpath(o.tour);
-        return runScript(s, tourScript(o.tour.toStdString()), "tour", o.scale);
+        return runScript(s, tourScript(o.tour.toStdString(), o.tourPhoto.toStdString()), "tour", o.scale);
     }
     const auto script = readFile(o.script);
     if (!script) {

@@ -19,6 +19,7 @@ namespace {
 
 constexpr double kStep = 1.0 / 60;          // the virtual clock moves a display frame at a time
 constexpr int kNetworkSettleMs = 15000;     // longest real wait for requests at the end of a run
+constexpr int kPhotoSettleMs = 60000;       // longest real wait for a photo to be read and looked at
 
 std::string trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r");
@@ -83,6 +84,44 @@ QJsonArray stringArray(const std::vector<std::string>& list) {
     return a;
 }
 
+const char* stateName(PhotoState state) {
+    switch (state) {
+    case PhotoState::None: return "none";
+    case PhotoState::Working: return "working";
+    case PhotoState::Ready: return "ready";
+    case PhotoState::Error: return "error";
+    }
+    return "none";
+}
+
+QJsonObject tryOnJson(const ScriptHooks::TryOn& t) {
+    QJsonValue landmarks = QJsonValue::Null;
+    if (!t.face.landmarks.empty()) {
+        QJsonArray points;
+        for (const PhotoPoint& p : t.face.landmarks) points.append(QJsonArray{p.x, p.y});
+        landmarks = points;
+    }
+    QJsonArray shown;
+    for (bool b : t.shown) shown.append(b);
+    return QJsonObject{{"state", stateName(t.face.state)},
+                       {"message", QString::fromStdString(t.face.message)},
+                       {"faces", t.face.faces},
+                       {"photoSize", QJsonArray{t.face.width, t.face.height}},
+                       {"landmarks", landmarks},
+                       {"shown", shown}};
+}
+
+// Serves the event loop while `busy` says so, up to `limitMs` of real time.
+void waitWhile(const std::function<bool()>& busy, int limitMs) {
+    if (!busy) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (busy() && waited.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+}
+
 bool isInside(const Element* hit, const Element& target) {
     for (const Element* e = hit; e != nullptr; e = e->parent()) {
         if (e == &target) return true;
@@ -106,6 +145,7 @@ std::string ScriptRunner::run(const std::string& script, const std::string& name
         if (text.empty()) continue;
         const std::string problem = step(text);
         if (!problem.empty()) return name + ":" + std::to_string(number) + ": " + problem;
+        settlePhotos();
     }
     settleNetwork();
     return {};
@@ -133,6 +173,11 @@ std::string ScriptRunner::step(const std::string& line) {
     }
     if (verb == "screenshot") return screenshot(arg);
     if (verb == "dump") return dump(arg);
+    if (verb == "photo" || verb == "save-photo") {
+        if (arg.empty()) return verb + " needs a file name";
+        const auto& hook = verb == "photo" ? hooks_.photo : hooks_.savePhoto;
+        return hook ? hook(arg) : "no photos here";
+    }
     return "unknown step '" + verb + "'";
 }
 
@@ -237,15 +282,10 @@ void ScriptRunner::afterFrame() {
 
 // Requests run in real time while the script runs in virtual time: give them a chance
 // to finish before a wait and before the run ends, so a share really reaches its server.
-void ScriptRunner::settleNetwork() {
-    if (!hooks_.networkBusy) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (hooks_.networkBusy() && waited.elapsed() < kNetworkSettleMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+void ScriptRunner::settleNetwork() { waitWhile(hooks_.networkBusy, kNetworkSettleMs); }
+
+// Photos are read on other threads in real time: the script goes on once they are done.
+void ScriptRunner::settlePhotos() { waitWhile(hooks_.photoBusy, kPhotoSettleMs); }
 
 std::string ScriptRunner::screenshot(const std::string& file) {
     if (file.empty()) return "screenshot needs a file name";
@@ -276,6 +316,12 @@ std::string ScriptRunner::dumpJson() const {
     doc["analytics"] = stringArray(hooks_.analytics ? hooks_.analytics() : std::vector<std::string>{});
     doc["opened"] = stringArray(hooks_.opened ? hooks_.opened() : std::vector<std::string>{});
     doc["quit"] = hooks_.quitRequested ? hooks_.quitRequested() : false;
+    if (hooks_.tryOn) doc["tryOn"] = tryOnJson(hooks_.tryOn());
+    if (const auto suggested = hooks_.suggestion ? hooks_.suggestion() : std::nullopt) {
+        doc["suggestion"] = QJsonObject{{"skin", QString::fromStdString((*suggested)[0])},
+                                        {"eyes", QString::fromStdString((*suggested)[1])},
+                                        {"hair", QString::fromStdString((*suggested)[2])}};
+    }
     return QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/field_value.h"
 #include "platform/input.h"
+#include "platform/photo.h"
 #include "platform/scene.h"
 
 namespace lumesca {
@@ -26,12 +29,26 @@ struct ScriptHooks {
     // next motion), instead of readying it for the screenshot scale as the window's frame
     // clock readies it for the window.
     std::function<void()> transitionStart;
+
+    // "photo FILE" and "save-photo FILE": empty, or what went wrong.
+    std::function<std::string(const std::string&)> photo;
+    std::function<std::string(const std::string&)> savePhoto;
+    std::function<bool()> photoBusy;  // a photo still being read or looked at
+    struct TryOn {
+        PhotoFace face;
+        std::array<bool, kMakeupSlots> shown{};
+    };
+    std::function<TryOn()> tryOn;
+    // Skin, eyes and hair, once a photo suggested them.
+    std::function<std::optional<std::array<std::string, 3>>()> suggestion;
 };
 
 // Plays a headless script on the virtual clock, one step per line:
 //   tap PATH | tapat X Y | key enter|back|menu | type TEXT | swipe left|right |
-//   wait SECONDS | deactivate | activate | screenshot FILE.png | dump FILE.json
-// '#' starts a comment. A step that cannot be done fails the run, naming its line.
+//   wait SECONDS | deactivate | activate | screenshot FILE.png | dump FILE.json |
+//   photo FILE | save-photo FILE
+// '#' starts a comment. A step that cannot be done fails the run, naming its line. Photo
+// work a step starts ends before the next step.
 class ScriptRunner {
 public:
     ScriptRunner(Scene& scene, ScriptHooks hooks, double scale);
@@ -55,6 +72,7 @@ private:
     void readyIfStarting();
     void afterFrame();
     void settleNetwork();
+    void settlePhotos();
 
     Scene& scene_;
     ScriptHooks hooks_;

@@ -110,6 +110,16 @@ void PhoneWindow::mousePressEvent(QMouseEvent* event) {
     QGraphicsView::mousePressEvent(event);
 }
 
+// Only while a button is held: the view tracks a hovering pointer too, and a press that
+// ended as a swipe is never released to the scene.
+void PhoneWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() != Qt::NoButton) {
+        const QPointF at = mapToScene(event->position().toPoint());
+        scene_.move(at.x(), at.y());
+    }
+    QGraphicsView::mouseMoveEvent(event);
+}
+
 void PhoneWindow::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF at = mapToScene(event->position().toPoint());
     QGraphicsView::mouseReleaseEvent(event);

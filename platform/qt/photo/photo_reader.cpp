@@ -1,0 +1,53 @@
+#include "platform/qt/photo/photo_reader.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+namespace lumesca::photo {
+
+namespace {
+
+// Decoded images past this are refused rather than exhausting memory: 100 megapixels.
+constexpr int kMaxAllocationMb = 400;
+
+// Transparent parts show as on white paper; make-up is painted on opaque pixels.
+QImage opaque(QImage image) {
+    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
+    QImage onWhite(image.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter(&onWhite).drawImage(0, 0, image);
+    return onWhite;
+}
+
+}  // namespace
+
+QImage scaledWithin(const QImage& image, int side) {
+    if (std::max(image.width(), image.height()) <= side) return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage readForDetection(const QString& file, int side) {
+    QImageReader::setAllocationLimit(kMaxAllocationMb);
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && std::max(stored.width(), stored.height()) > side)
+        reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatio));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return {};
+    return scaledWithin(image, side).convertToFormat(QImage::Format_Grayscale8);
+}
+
+std::optional<ReadPhoto> readPhoto(const QString& file) {
+    QImageReader::setAllocationLimit(kMaxAllocationMb);
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return std::nullopt;
+    ReadPhoto photo;
+    photo.full = opaque(std::move(image));
+    photo.preview = scaledWithin(photo.full, kPreviewSide);
+    return photo;
+}
+
+}  // namespace lumesca::photo
