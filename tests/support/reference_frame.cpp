@@ -11,6 +11,7 @@
 #include "platform/qt/scene/art_item.h"
 #include "platform/qt/scene/element_impl.h"
 #include "platform/qt/scene/entry_item.h"
+#include "platform/qt/scene/picture_item.h"
 #include "platform/qt/scene/text_item.h"
 
 namespace lumesca::test {
@@ -157,6 +158,11 @@ QImage leafPixels(const Element& e, QPointF& origin, double scale) {
     if (d.entry != nullptr) {
         origin = d.entry->boundingRect().topLeft();
         return entryPixels(*d.entry, scale);
+    }
+    if (d.picture != nullptr) {
+        // A photo is painted for the whole device pixels its box covers.
+        const QSizeF box = d.picture->drawnRect().size() * scale;
+        return d.picture->pixelsFor(QSize(static_cast<int>(std::ceil(box.width())), static_cast<int>(std::ceil(box.height()))));
     }
     return {};
 }

@@ -9,17 +9,19 @@ void PictureItem::setPainter(Painter painter) {
 
 void PictureItem::repaint() {
     contentChanged();
-    changed();
 }
 
-QPixmap PictureItem::render(double scale) const {
-    const QSize size = pixelSize(drawnRect(), scale);
+QImage PictureItem::pixelsFor(QSize size) const {
     QImage pixels = painter_ ? painter_(size) : QImage();
     if (pixels.size() != size) {
         pixels = QImage(size, QImage::Format_ARGB32_Premultiplied);
         pixels.fill(Qt::transparent);
     }
-    return QPixmap::fromImage(std::move(pixels), Qt::NoFormatConversion);
+    return pixels;
+}
+
+QPixmap PictureItem::render(double scale) const {
+    return QPixmap::fromImage(pixelsFor(pixelSize(drawnRect(), scale)), Qt::NoFormatConversion);
 }
 
 }  // namespace lumesca

@@ -3,7 +3,7 @@
 #include <QSizeF>
 #include <functional>
 
-#include "platform/qt/render/pixel_item.h"
+#include "platform/qt/scene/pixel_item.h"
 
 namespace lumesca {
 
@@ -20,6 +20,9 @@ public:
     void setPainter(Painter painter);
     // What the painter paints changed.
     void repaint();
+    // The painter's pixels for `size` device pixels: transparent without a painter, or where
+    // it paints another size.
+    QImage pixelsFor(QSize size) const;
 
 protected:
     QPixmap render(double scale) const override;
