@@ -43,7 +43,10 @@ void makeupApp_proto::mainMenuSlide() {
         return;
     }
     placeMenu(*masterMenu, -xMoveAmount);
-    tweens().tweenX(*outgoing, xMoveAmount, kSlideSeconds, 0, [this] { resetSubMenus(); });
+    // A section opened meanwhile (the Menu key puts the menu in place at once) is left open.
+    tweens().tweenX(*outgoing, xMoveAmount, kSlideSeconds, 0, [this] {
+        if (isMainMenuOn) resetSubMenus();
+    });
     tweens().tweenX(*masterMenu, 0, kSlideSeconds);
 }
 
@@ -51,6 +54,12 @@ void makeupApp_proto::resetSubMenus() {
     makeupKitMC->setVisible(false);
     tipMenuMC->setVisible(false);
     masterLookMenu->setVisible(false);
+}
+
+void makeupApp_proto::closeSections() {
+    setupMc->setVisible(false);
+    resetSubMenus();
+    resetLooks();
 }
 
 void makeupApp_proto::launchMainMenu() {

@@ -55,6 +55,9 @@ public:
     void navCommander(const std::string& command, Element* element);
     void modeSwitcher(int index);
     void resetSubMenus();
+    // What each section opens with: every other section's screens, the wizard and the looks
+    // family's put away, so it shows alone whatever the Menu key left open under the menu.
+    void closeSections();
     void setTopNav();
     void setStartNav();
     void setMenuStartNav();
@@ -188,6 +191,9 @@ public:
     void launchMakeupColors(const std::string& key);
     void makeupMaster();
     void lookMenuBack();
+    // Puts every screen of the looks family but the look menu away, motions and pending
+    // steps with them, so the section opens on its own first screen.
+    void resetLooks();
 
     std::string looksMode;
     Element* masterLookMenu = nullptr;
@@ -268,6 +274,7 @@ public:
     void sendShareData();
     void sendShareDataKey();
     void sendEmailData();
+    void shareSent();
     void hideShareMenu();
     void shareBack();
 

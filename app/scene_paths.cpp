@@ -134,6 +134,7 @@ const std::vector<ScenePath>& all() {
         {"makeupPalete/lips_liner_bttn", Any, WhenShown, nullptr},
         {"makeupPalete/lips_gloss_bttn", Any, WhenShown, nullptr},
         {"makeupPalete/lipstick_bttn", Any, WhenShown, nullptr},
+        {"faceChartMC/faceCard", Any, WhenShown, nullptr},
         {"faceChartMC/c_lips1", Any, WhenShown, nullptr},
         {"faceChartMC/c_lips2", Any, WhenShown, nullptr},
         {"faceChartMC/c_lips3", Any, WhenShown, nullptr},

@@ -99,7 +99,9 @@ void makeupApp_proto::launchApp() {
     if (!initComplete) return;
     hideSplashScreen();
     if (firstRun) {
-        // The first-run wizard runs with no mode selected and the title as drawn.
+        // The first-run wizard runs with no mode selected and the title as drawn, whatever
+        // a key during the splash selected.
+        modeSwitcher(-1);
         setTopNav();
         launchSetup();
         return;

@@ -29,6 +29,7 @@ constexpr ButtonSwitch kDisableSetup{&P::isSetupButtonEnabled, &P::userSetupBttn
 void switchButton(P& app, TweenEngine& tweens, const ButtonSwitch& s) {
     app.*s.flag = s.enabled;
     Element& button = *(app.*s.button);
+    button.setEnabled(s.enabled);
     if (s.show) button.setVisible(true);
     tweens.tweenAlpha(button, s.alpha, kButtonFadeSeconds);
 }
@@ -71,6 +72,7 @@ void makeupApp_proto::disableSetupButton() { switchButton(*this, tweens(), kDisa
 
 void makeupApp_proto::updateBackButtonText(const std::string& label) {
     if (mainBackButtonText->text() != label) mainBackButtonText->setText(label);
+    mainBackButton->setLabel(label == "MENU" ? "Back to the main menu" : "Back");
 }
 
 // With the flag the title names the slot on show; a value that is no slot's name leaves it.

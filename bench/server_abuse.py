@@ -7,6 +7,8 @@
                                              of idle connections and a health check in it
   server_abuse.py cases PORT OUTBOX          every injection and oversize case once, then the
                                              mails in the outbox checked
+  server_abuse.py headers PORT [CONNECTIONS] each connection sends 60 MB of headers as fast
+                                             as it can
 
 Each phase prints "name: value" lines and stops by itself within about twenty seconds.
 The exit status is 1 when a case or a mail is not as expected.
@@ -79,6 +81,20 @@ def status_of(answer):
         return 0
 
 
+def answer_status(s):
+    """The status of the answer on s, 0 when none came."""
+    answer = b""
+    try:
+        while len(answer) < 12:
+            piece = s.recv(4096)
+            if not piece:
+                break
+            answer += piece
+    except OSError:
+        pass
+    return status_of(answer)
+
+
 def exchange(data, timeout=8.0):
     """Sends data on a fresh connection; the status of the answer, 0 when none came."""
     with socket.create_connection((HOST, PORT), timeout=timeout) as s:
@@ -86,16 +102,7 @@ def exchange(data, timeout=8.0):
             s.sendall(data)
         except OSError:
             pass  # refused midway: the answer may still be there
-        answer = b""
-        try:
-            while len(answer) < 12:
-                piece = s.recv(4096)
-                if not piece:
-                    break
-                answer += piece
-        except OSError:
-            pass
-    return status_of(answer)
+        return answer_status(s)
 
 
 def percentile(values, p):
@@ -290,7 +297,16 @@ def cases(outbox):
         ("Content-Length not a number", request(valid, length="12abc"), {400}),
         ("Content-Length negative", request(valid, length="-1"), {400}),
         ("Content-Length and chunked", request(b"", extra=b"Transfer-Encoding: chunked\r\n") + chunked(valid),
-         {202, 400}),
+         {400}),
+        ("two Content-Length", request(valid, extra=b"Content-Length: 3\r\n"), {400}),
+        ("chunked only", request(b"", length="", extra=b"Transfer-Encoding: chunked\r\n") + chunked(valid), {202}),
+        ("xchunked and Content-Length", request(valid, extra=b"Transfer-Encoding: xchunked\r\n"), {400}),
+        ("folded header", request(valid, extra=b"X-A: one\r\n two\r\n"), {400}),
+        ("no Host", request(valid).replace(b"Host: 127.0.0.1\r\n", b""), {400}),
+        ("two Hosts", request(valid, extra=b"Host: other.example\r\n"), {400}),
+        ("POST without a length", request(valid, length=""), {411}),
+        ("link to another host", request(form(share_variables(Lipstick_Link="evil.example/login"))), {422}),
+        ("right-to-left override", request(form(share_variables(Blush_Product="Blush \u202etxt.exe"))), {422}),
         ("wrong content type", request(valid, content_type="text/plain"), {415}),
         ("multipart content type", request(valid, content_type="multipart/form-data; boundary=x"), {415}),
         ("no content type", request(valid, content_type=None), {415}),
@@ -298,13 +314,12 @@ def cases(outbox):
         ("unknown path", request(valid, path="/tools/other.php"), {404}),
         ("path traversal", request(b"", method="GET", path="/../../etc/passwd", content_type=None, length=""),
          {400, 404}),
-        ("header line 100 KB", request(valid, extra=b"X-Long: " + b"a" * 100000 + b"\r\n"), {400, 413, 431}),
-        ("2000 headers", request(valid, extra=b"".join(b"X-H%d: v\r\n" % i for i in range(2000))),
-         {202, 400, 413, 431}),
-        ("URI 100 KB", request(b"", method="GET", path="/" + "a" * 100000, content_type=None, length=""),
-         {400, 404, 414}),
+        ("header line 100 KB", request(valid, extra=b"X-Long: " + b"a" * 100000 + b"\r\n"), {431}),
+        ("2000 headers", request(valid, extra=b"".join(b"X-H%d: v\r\n" % i for i in range(2000))), {431}),
+        ("URI 100 KB", request(b"", method="GET", path="/" + "a" * 100000, content_type=None, length=""), {414}),
         ("CRLF in request line", b"POST /tools/email_makeup_list.php\r\nX: y HTTP/1.1\r\n\r\n", {0, 400, 404, 405}),
-        ("NUL in header", request(valid, extra=b"X-Nul: a\0b\r\n"), {202, 400}),
+        ("NUL in header", request(valid, extra=b"X-Nul: a\0b\r\n"), {400}),
+        ("CR in header", request(valid, extra=b"X-Cr: a\rb\r\n"), {400}),
         ("not HTTP", b"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03" + b"\x00" * 64, {0, 400, 408}),
         ("health HEAD", b"HEAD /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", {200}),
     ]
@@ -322,6 +337,38 @@ def cases(outbox):
     alive = exchange(b"GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") == 200
     print(f"server alive after cases: {'yes' if alive else 'no'}")
     return (0 if failed == 0 and alive else 1) | check_outbox(outbox)
+
+
+def headers(connections, megabytes=60):
+    """Each connection sends megabytes of header lines as fast as it goes; each must be answered."""
+    import threading
+    line = b"X-Flood: " + b"a" * 4000 + b"\r\n"  # each line within what parsers take
+    results = [None] * connections
+
+    def attack(i):
+        started = time.monotonic()
+        sent = 0
+        with socket.create_connection((HOST, PORT), timeout=10) as s:
+            try:
+                s.sendall(f"GET /healthz HTTP/1.1\r\nHost: {HOST}\r\n".encode())
+                while sent < megabytes << 20:
+                    s.sendall(line)
+                    sent += len(line)
+            except OSError:
+                pass  # answered and closed midway
+            results[i] = (answer_status(s), sent, time.monotonic() - started)
+
+    threads = [threading.Thread(target=attack, args=(i,)) for i in range(connections)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    answered = sum(1 for status, _, _ in results if status == 431)
+    print(f"header flood connections: {connections} of {megabytes} MB each")
+    print(f"header flood answered 431: {answered}")
+    print(f"header flood MB sent before the answer, max: {max(sent for _, sent, _ in results) / (1 << 20):.2f}")
+    print(f"header flood longest connection ms: {max(took for _, _, took in results) * 1000:.0f}")
+    return 0 if answered == connections else 1
 
 
 def check_outbox(outbox):
@@ -355,11 +402,13 @@ def check_outbox(outbox):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] not in ("burst", "slow", "cases"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("burst", "slow", "cases", "headers"):
         sys.exit(__doc__)
     PORT = int(sys.argv[2])
     if sys.argv[1] == "burst":
         sys.exit(burst(int(sys.argv[3]) if len(sys.argv) > 3 else 500))
     if sys.argv[1] == "slow":
         sys.exit(slow(int(sys.argv[3]) if len(sys.argv) > 3 else 8))
+    if sys.argv[1] == "headers":
+        sys.exit(headers(int(sys.argv[3]) if len(sys.argv) > 3 else 8))
     sys.exit(cases(sys.argv[3]))

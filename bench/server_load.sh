@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The share server under load and abuse, on loopback: wrk at about the configured client
 # rate limit and far above it, 500 connections at once, slow-header, slow-body and idle
-# clients, and every injection and oversize case once (bench/server_abuse.py). Prints
+# clients, every injection, oversize and framing case once, and eight connections sending
+# 60 MB of headers each (bench/server_abuse.py). Prints
 # "name: value" lines; fails when the server dies, a case or a delivered mail is not as
 # expected, or the server grows by more than LUMESCA_RSS_GROWTH_KIB (default 20480).
 #   bench/server_load.sh            builds the server with the dev preset first
@@ -67,6 +68,9 @@ max_connections = 32
 read_timeout_ms = 1500
 request_timeout_ms = 3000
 write_timeout_ms = 2000
+# The bench's palettes are made up, their links on one host.
+allow_other_palettes = true
+shop_hosts = www.lumesca.example
 CONF
 
 "$server" --config "$work/server.conf" 2>"$work/server.log" &
@@ -138,6 +142,10 @@ sleep 1.1
 python3 bench/server_abuse.py slow "$port" 8 || status=1
 sleep 1.1
 python3 bench/server_abuse.py cases "$port" "$work/outbox" || status=1
+sleep 1.1
+echo "peak rss before header flood KiB: $(proc "$server_pid" VmHWM)"
+python3 bench/server_abuse.py headers "$port" 8 || status=1
+echo "peak rss after header flood KiB: $(proc "$server_pid" VmHWM)"
 
 sleep 1
 if kill -0 "$server_pid" 2>/dev/null; then

@@ -62,6 +62,9 @@ if(TARGET lumesca-share-server)
   install(FILES ${service_config} DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/lumesca COMPONENT server)
   install(FILES ${LUMESCA_PACKAGING_DIR}/lumesca-share-server.service
     DESTINATION lib/systemd/system COMPONENT server)
+  # The nginx site the README gives for running the server behind a proxy.
+  install(FILES ${PROJECT_SOURCE_DIR}/server/nginx-share-proxy.conf.example
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/lumesca-share-server COMPONENT server)
 endif()
 
 # ---- packages --------------------------------------------------------------------------
@@ -101,6 +104,8 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME lumesca-share-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION mail)
 # The default delivery is SMTP to the mail system of this host.
 set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "default-mta | mail-transport-agent")
+# In front of it and beside it when it serves more than one host.
+set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "nginx-light | nginx, redis-server")
 set(CPACK_DEBIAN_SERVER_DESCRIPTION [=[Share server for the Lumesca make-up app
 Receives the palettes that the Lumesca app shares and mails them to the address
 given: each accepted share is kept in a spool until the local mail transport

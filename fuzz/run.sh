@@ -13,7 +13,7 @@ seconds="${1:-60}"
 case "$seconds" in
   '' | *[!0-9]*) echo "usage: fuzz/run.sh [SECONDS]" >&2; exit 2 ;;
 esac
-all_targets=(form_encoding share_request mail store scene_loader)
+all_targets=(form_encoding share_request request_head mail store scene_loader)
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 build=build/fuzz
 

@@ -14,6 +14,7 @@
 
 #include "mail_checks.h"
 #include "server/share_handler.h"
+#include "server/palette_policy.h"
 #include "server/validate.h"
 
 namespace ss = lumesca::share_server;
@@ -60,8 +61,9 @@ std::vector<Outcome> post(const ss::Config& config, const std::string& body, std
     for (int i = 0; i < times; ++i) {
         httplib::Response res;
         ss::AccessRecord record;
+        record.client = "127.0.0.1";
         mails.clear();
-        handler.handle(req, res, reader, &record);
+        handler.handle(req, res, reader, record);
         outcomes.push_back({res.status, mails, res.get_header_value("Retry-After"), record.recipientTag});
     }
     return outcomes;
@@ -76,12 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ss::Config config;
     config.recipientRate.count = 1;
+    // Other palettes than the catalogue's, so that made-up ones reach the mail too.
+    config.palettes = {true, {"shop.example.com"}};
     const auto parsed = ss::parseShareForm(body, config.form);
     std::optional<ss::Rejection> expected;
+    std::optional<ss::ShareForm> admitted;
     if (const auto* rejection = std::get_if<ss::Rejection>(&parsed)) {
         expected = *rejection;
+    } else if ((expected = ss::validateShareForm(std::get<ss::ShareForm>(parsed)))) {
     } else {
-        expected = ss::validateShareForm(std::get<ss::ShareForm>(parsed));
+        auto result = ss::admitPalette(std::get<ss::ShareForm>(parsed), config.palettes);
+        if (const auto* rejection = std::get_if<ss::Rejection>(&result)) {
+            expected = *rejection;
+        } else {
+            admitted = std::get<ss::ShareForm>(result);
+        }
     }
 
     const std::vector<Outcome> outcomes =
@@ -93,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every post counts against its client, but a refused one never against a recipient.
         FUZZ_CHECK(outcomes[1].status == expected->status, body);
     } else {
-        const ss::ShareForm& form = std::get<ss::ShareForm>(parsed);
+        const ss::ShareForm& form = *admitted;
         FUZZ_CHECK(first.status == 200, body);
         FUZZ_CHECK(first.mails.size() == 1, body);
         FUZZ_CHECK(!first.recipientTag.empty(), body);

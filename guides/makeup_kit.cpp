@@ -80,7 +80,7 @@ void makeupApp_proto::kitMenuButtonPressed() {
 }
 
 void makeupApp_proto::launchKitMenu() {
-    resetSubMenus();
+    closeSections();
     makeupKitMC->setVisible(true);
     tipMenu->setVisible(false);
     masterLookMenu->setVisible(false);
@@ -93,8 +93,12 @@ void makeupApp_proto::launchKitMenu() {
     navMaster("kit menu", nullptr, false);
 }
 
-// Unlike the tips section, the main menu is not remembered here.
+// Unlike the tips section, the main menu is not remembered here. The section opens on its
+// menu whatever notes page it was left on (the Menu key leaves any).
 void makeupApp_proto::kitMenuCommand() {
+    if (pageWithMode(kitMode)) kitMode = "kitMenu";
+    for (Element* page : kitMC) tweens().stop(*page);
+    for (std::size_t place = kKitMenuPlace + 1; place < kitMC.size(); ++place) kitMC[place]->setVisible(false);
     placeShown(*makeupKitMC, xMoveAmount);
     placeShown(*kitMenu, 0);
     tweens().tweenX(*masterMenu, -xMoveAmount, kSlideSeconds);

@@ -97,7 +97,7 @@ void makeupApp_proto::tipsMenuButtonPressed() {
 }
 
 void makeupApp_proto::launchTipsMenu() {
-    resetSubMenus();
+    closeSections();
     placeShown(*tipMenuMC, xMoveAmount);
     tipMenuMC->setAlpha(1);
     placeShown(*tipMenu, 0);
@@ -105,8 +105,14 @@ void makeupApp_proto::launchTipsMenu() {
 }
 
 // The main menu is remembered, so leaving the section slides it back in from the left.
+// The section opens on its menu whatever page it was left on (the Menu key leaves any).
 void makeupApp_proto::tipsMenuCommand() {
-    for (const TipCategory& category : kCategories) (this->*category.page)->setVisible(false);
+    if (rowWithMode(kCategories, tipMode) || rowWithMode(kTopics, tipMode)) tipMode = "tipMenu";
+    for (const TipCategory& category : kCategories) {
+        tweens().stop(*(this->*category.page));
+        (this->*category.page)->setVisible(false);
+    }
+    tweens().stop(*tipMenu);
     placeShown(*tipMenuMC, xMoveAmount);
     placeShown(*tipMenu, 0);
     tipMenu->setAlpha(1);
@@ -123,8 +129,16 @@ void makeupApp_proto::openTipCategory(int index) {
     page.setX(xMoveAmount);
     tipMode = std::string(category.mode);
     for (const TipCategory& other : kCategories) (this->*other.page)->setVisible(&other == &category);
-    for (const TipTopic& topic : kTopics)
-        if (topic.category == index) arm(*(this->*topic.button), topic.handlerName, topic.handler);
+    // On its topic menu, whatever topic it was left on.
+    Element& topicMenu = *(this->*category.topicMenu);
+    tweens().stop(topicMenu);
+    placeShown(topicMenu, 0);
+    for (const TipTopic& topic : kTopics) {
+        if (topic.category != index) continue;
+        arm(*(this->*topic.button), topic.handlerName, topic.handler);
+        tweens().stop(*(this->*topic.page));
+        (this->*topic.page)->setVisible(false);
+    }
     tweens().tweenX(*tipMenu, -xMoveAmount, kSlideSeconds);
     tweens().tweenX(page, 0, kSlideSeconds);
     TrackThis(category.event);

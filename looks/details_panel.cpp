@@ -1,6 +1,7 @@
 // The product details panel: one slot's texts, its tinted picture set and the product link.
 #include <cctype>
 
+#include "looks/colour_words.h"
 #include "looks/slots.h"
 #include "looks/tint.h"
 
@@ -23,6 +24,8 @@ void openSlotDetails(makeupApp_proto& app, const looks::Slot& slot) {
     app.makeupCategory = std::string(slot.displayName);
     app.detailsCategoryTitle->setText(capitals(slot.displayName));
     app.detailsName->setText(app.*slot.colorName);
+    app.detailsName->setLabel(looks::colourPhrase(app.*slot.colorName, app.*slot.colorValue));
+    app.prodImg_mc->setLabel(std::string(slot.displayName) + " in " + app.*slot.colorName);
     app.detailsDescription->setText(app.*slot.description);
     app.detailsProduct->setText(app.*slot.product);
     app.showDetails();
@@ -123,7 +126,10 @@ void makeupApp_proto::detailsBack() {
     tweens().tweenX(*makeupColors, 0, kSlideSeconds, 0, [this] { closeDetailsWindowComplete(); });
 }
 
+// Also what every other transition of the palette starts with: a panel still waiting to
+// slide in (a second button tapped within its delay) is dropped, not left to come in later.
 void makeupApp_proto::closeDetailsWindowComplete() {
+    tweens().stop(*mDetails);
     emptyHolder(*prodBaseImg);
     emptyHolder(*productImage);
     emptyHolder(*prodImgMask);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/makeup_app_proto.h"
+#include "looks/slots.h"
 #include "looks/tint.h"
 
 namespace lumesca {
@@ -50,9 +51,21 @@ std::string colorForCode(const std::optional<std::string>& code, const std::arra
 constexpr std::array<const char*, 3> kEyeColors{"0x6563cd", "0x0e8020", "0x5a4f29"};
 constexpr std::array<const char*, 4> kHairColors{"0xf7de9a", "0x2d2917", "0x000000", "0x960012"};
 
+// What the chart shows, for a person who cannot see it: its nine colours in slot order.
+std::string faceChartDescription(const P& app) {
+    std::string out = "A face made up with the palette";
+    const char* separator = ": ";
+    for (const looks::Slot& slot : looks::slots()) {
+        out += separator + looks::spokenSlot(app, slot);
+        separator = "; ";
+    }
+    return out;
+}
+
 }  // namespace
 
 void makeupApp_proto::loadFaceChart() {
+    closeDetailsWindowComplete();
     looksMode = "Face Chart";
     navMaster("Face Chart", nullptr, false);
     showFaceChart();
@@ -69,6 +82,8 @@ void makeupApp_proto::showFaceChart() {
     looks::tintTo(tweens(), bind("faceChartMC/eyeColor"), eyeColor, 0);
     hairColor = colorForCode(profileSettings->text("hid"), kHairColors);
     looks::tintTo(tweens(), bind("faceChartMC/hairColor"), hairColor, 0);
+
+    bind("faceChartMC/faceCard").setLabel(faceChartDescription(*this));
 
     tweens().tweenX(*makeupColors, -xMoveAmount, kSlideSeconds);
     tweens().tweenX(*faceChart, 0, kSlideSeconds, 0, [this] { showFaceChartComplete(); });

@@ -26,10 +26,9 @@ void makeupApp_proto::lookMenuButtonPressed() {
 }
 
 void makeupApp_proto::launchLookMenu() {
-    resetSubMenus();
+    closeSections();
     looksMode = "menu";
     navMaster("Look Menu", nullptr, false);
-    setupMc->setVisible(false);
     for (const looks::Look& look : looks::lookTable())
         arm(bind(std::string("lookMenu/") + look.button), look.handlerName, look.pressed);
     masterLookMenu->setX(xMoveAmount);
@@ -37,6 +36,17 @@ void makeupApp_proto::launchLookMenu() {
     masterLookMenu->setAlpha(1);
     tweens().tweenX(*masterMenu, -xMoveAmount, 0.5);
     tweens().tweenX(*masterLookMenu, 0, 0.5);
+}
+
+// Stopping the share form drops its pending close after a send too.
+void makeupApp_proto::resetLooks() {
+    for (Element* screen : {makeupColors, faceChart, shareMC, lookTip1, lookTip2, lookTip3}) {
+        tweens().stop(*screen);
+        screen->setVisible(false);
+    }
+    tweens().stop(*lookTipMC);
+    resetLookTips();
+    closeDetailsWindowComplete();
 }
 
 void makeupApp_proto::lookButton1Pressed() { pressLookButton(*this, looks::lookTable()[0]); }

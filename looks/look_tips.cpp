@@ -8,6 +8,7 @@ constexpr double kSlideSeconds = 0.5;
 }  // namespace
 
 void makeupApp_proto::lookTipsPressed() {
+    closeDetailsWindowComplete();
     resetLookTips();
     // With no look chosen (Enter brought the palette in) the earlier page, if any, is kept.
     const looks::Look* look = looks::lookByTitle(makeupLookTitle);

@@ -17,9 +17,11 @@ void makeupApp_proto::showMakeupColors() {
         Element& swatch = bind(std::string("makeupPalete/") + slot.swatchElement);
         looks::tintTo(tweens(), swatch, this->*slot.swatch, kSwatchTintSeconds);
     }
-    for (const looks::Slot& slot : looks::slots())
-        arm(bind(std::string("makeupPalete/") + slot.buttonElement), slot.handlerName,
-            slot.handler);
+    for (const looks::Slot& slot : looks::slots()) {
+        Element& button = bind(std::string("makeupPalete/") + slot.buttonElement);
+        arm(button, slot.handlerName, slot.handler);
+        button.setLabel(looks::spokenSlot(*this, slot));
+    }
     arm(*previewButton, "loadFaceChart", &makeupApp_proto::loadFaceChart);
     arm(*shareBttn, "showShareMenu", &makeupApp_proto::showShareMenu);
     arm(*looksTipButton, "lookTipsPressed", &makeupApp_proto::lookTipsPressed);
@@ -27,6 +29,7 @@ void makeupApp_proto::showMakeupColors() {
 }
 
 void makeupApp_proto::showMakeupColorsComplete() {
+    closeDetailsWindowComplete();
     looksMode = "palette";
     makeupColors->setX(xMoveAmount);
     makeupColors->setAlpha(1);

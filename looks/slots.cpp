@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "looks/colour_words.h"
+
 namespace lumesca::looks {
 
 using P = makeupApp_proto;
@@ -37,6 +39,11 @@ const std::array<Slot, 9>& slots() {
          &P::showLipstick, "lipstick", "lipstickMask", "", "", false},
     }};
     return table;
+}
+
+std::string spokenSlot(const makeupApp_proto& app, const Slot& slot) {
+    const std::string colour = colourPhrase(app.*slot.colorName, app.*slot.colorValue);
+    return std::string(slot.displayName) + (colour.empty() ? "" : ": " + colour);
 }
 
 const Slot* slotNamed(std::string_view displayName) {

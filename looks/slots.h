@@ -43,6 +43,8 @@ struct Slot {
 };
 
 const std::array<Slot, 9>& slots();
+// The slot as a screen reader says it: "Lipstick: Berry Crush, a deep berry red".
+std::string spokenSlot(const makeupApp_proto& app, const Slot& slot);
 // nullptr when the name is none of the nine display names.
 const Slot* slotNamed(std::string_view displayName);
 

@@ -16,6 +16,13 @@ struct ElementImpl;
 enum class ElementKind { Container, Art, Text, Entry };
 enum class Blend { Normal, Multiply };
 
+// What an element is to a screen reader. Auto: a button when it has tap handlers, a text,
+// an editable text for an entry, else only its content counts. Screen: a grouping named
+// by its label; Title: the text naming the shown screen (and the window); Status: a text
+// announced whenever it appears or changes; Picture: artwork that carries meaning, said
+// by its label; Hidden: decoration, left out with all of its content.
+enum class AccessRole { Auto, Screen, Title, Status, Picture, Hidden };
+
 struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
     bool empty() const { return width <= 0 || height <= 0; }
@@ -90,6 +97,15 @@ public:
 
     // Keyboard focus for entries.
     void focus();
+
+    // The name a screen reader says for it (from the scene's "label"; code sets those that
+    // change, a swatch's colour say). Empty: a text says its text.
+    const std::string& label() const;
+    void setLabel(std::string label);
+    AccessRole accessRole() const;
+    // Whether the control does something now; a disabled one is said so and skipped by Tab.
+    bool enabled() const;
+    void setEnabled(bool enabled);
 
     // TweenTarget
     double tweenX() const override { return x(); }

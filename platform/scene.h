@@ -57,9 +57,13 @@ public:
     Element& require(const std::string& path) const;
     Element& require(const std::string& path, ElementKind kind) const;
 
-    // The topmost shown element that takes taps at a scene point, or nullptr.
+    // The topmost shown element that takes taps at a scene point, or nullptr; nothing
+    // outside the scene's 480 x 800, where screens wait off to the side.
     Element* hitTest(double x, double y) const;
-    // A press and release at one point: delivered when both hit the same element.
+    // A press and release at one point: delivered when both hit the same element and
+    // neither it nor any element above it is moved or faded at either moment. A control
+    // on a screen that slides or fades (in or out, or is about to) takes no tap, so a
+    // quick second tap cannot act on a screen the first one is bringing in.
     void press(double x, double y);
     void release(double x, double y);
     // Focus leaves every text entry.

@@ -17,6 +17,7 @@ const KeyBinding kBindings[] = {
     {"analytics_property", &Settings::analyticsProperty},
     {"arch", &Settings::architecture},
     {"data_dir", &Settings::dataDir},
+    {"reduce_motion", &Settings::reduceMotion},
 };
 
 bool isKnownKey(const std::string& key) {
@@ -90,6 +91,21 @@ SettingsSource parseSettingsFile(const std::string& content, std::vector<std::st
         source[key] = trimmed(line.substr(eq + 1));
     }
     return source;
+}
+
+bool readSwitch(const std::string& text, std::optional<bool>& choice) {
+    std::string t = trimmed(text);
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (t.empty()) {
+        choice.reset();
+    } else if (t == "on" || t == "yes" || t == "true" || t == "1") {
+        choice = true;
+    } else if (t == "off" || t == "no" || t == "false" || t == "0") {
+        choice = false;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> settingsKeys() {

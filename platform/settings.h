@@ -14,6 +14,8 @@ struct Settings {
     std::string analyticsProperty = "1";             // --analytics-property, LUMESCA_ANALYTICS_PROPERTY, analytics_property
     std::string architecture;                        // --arch, LUMESCA_ARCH, arch (empty: the real processor)
     std::string dataDir;                             // --data-dir, LUMESCA_DATA_DIR, data_dir (empty: platform default)
+    std::string reduceMotion;                        // --reduce-motion, LUMESCA_REDUCE_MOTION, reduce_motion:
+                                                     // on or off (empty: the desktop's wish, where known)
 };
 
 // One settings source: key (as in the config file) to value.
@@ -27,5 +29,8 @@ SettingsSource settingsFromEnvironment(const std::map<std::string, std::string>&
 // "key = value" lines, '#' comments; unknown keys are reported in `errors`.
 SettingsSource parseSettingsFile(const std::string& content, std::vector<std::string>& errors);
 std::vector<std::string> settingsKeys();
+// reduce_motion as a choice: on, off, or none (empty: the desktop decides); false when the
+// text is none of "on", "off", "yes", "no", "true", "false", "1", "0" or empty.
+bool readSwitch(const std::string& text, std::optional<bool>& choice);
 
 }  // namespace lumesca

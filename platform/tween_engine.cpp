@@ -27,6 +27,17 @@ bool TweenEngine::busy() const { return !tweens_.empty() || !frames_.empty(); }
 
 std::size_t TweenEngine::activeTweens() const { return tweens_.size(); }
 
+bool TweenEngine::moves(const TweenTarget& t) const {
+    const auto it = tweens_.find(const_cast<TweenTarget*>(&t));
+    if (it == tweens_.end()) return false;
+    const Tween& tw = it->second;
+    if (tw.property == TweenProperty::Tint) return false;
+    const double now = tw.property == TweenProperty::X ? t.tweenX() : t.tweenAlpha();
+    const double from = tw.motion == kWaiting ? now : motions_[tw.motion].from;
+    if (from == tw.to) return false;
+    return tw.property == TweenProperty::X || from == 0 || tw.to == 0;
+}
+
 std::vector<TweenEngine::Tweened> TweenEngine::tweenedTargets() const {
     std::vector<Tweened> out;
     out.reserve(tweens_.size());
@@ -82,12 +93,17 @@ void TweenEngine::tweenTint(TweenTarget& t, const ColorTransform& to, double dur
 
 void TweenEngine::stop(TweenTarget& t) { removeTween(&t); }
 
-void TweenEngine::forget(TweenTarget& t) { removeTween(&t); }
+// The target is going: nothing of it may be touched.
+void TweenEngine::forget(TweenTarget& t) { removeTween(&t, false); }
 
-void TweenEngine::removeTween(TweenTarget* target) {
+// A slide of reduced motion stopped mid-way gives the target its opacity back.
+void TweenEngine::removeTween(TweenTarget* target, bool restore) {
     const auto it = tweens_.find(target);
     if (it == tweens_.end()) return;
     const std::size_t i = it->second.motion;
+    if (i != kWaiting && restore && motions_[i].fadesThrough && !motions_[i].faded) {
+        target->setTweenAlpha(motions_[i].alpha);
+    }
     if (i != kWaiting) {
         if (i + 1 != motions_.size()) {
             motions_[i] = motions_.back();
@@ -119,12 +135,19 @@ void TweenEngine::beginTween(TweenTarget* target, Tween& tw) {
         return;
     }
     tw.motion = motions_.size();
-    motions_.push_back(Motion{target, tw.property, from, tw.to, tw.startTime, tw.duration, &tw});
+    Motion m{target, tw.property, from, tw.to, tw.startTime, tw.duration, &tw};
+    if (reduced_ && tw.property != TweenProperty::Tint) {
+        m.duration = std::min(tw.duration, kReducedSeconds);
+        m.fadesThrough = tw.property == TweenProperty::X;
+        m.alpha = target->tweenAlpha();
+    }
+    motions_.push_back(m);
     events_.push(Event{tw.startTime + tw.duration, tw.sequence, target, EventKind::End});
 }
 
 void TweenEngine::finishTween(TweenTarget* target) {
     Tween& tw = tweens_.at(target);
+    if (tw.motion != kWaiting && motions_[tw.motion].fadesThrough) applyFadeThrough(motions_[tw.motion], 1);
     switch (tw.property) {
     case TweenProperty::X: target->setTweenX(tw.to); break;
     case TweenProperty::Alpha: target->setTweenAlpha(tw.to); break;
@@ -139,8 +162,21 @@ void TweenEngine::finishTween(TweenTarget* target) {
     }
 }
 
+// Out in the first half, moved at the middle, back in over the second: no frame shows the
+// target between its places.
+void TweenEngine::applyFadeThrough(Motion& m, double p) {
+    if (m.faded) return;
+    m.target->setTweenX(p < 0.5 ? m.from : m.to);
+    m.target->setTweenAlpha(m.alpha * std::abs(1 - 2 * p));
+    m.faded = p >= 1;
+}
+
 void TweenEngine::applyRunning(double t) {
-    for (const Motion& m : motions_) {
+    for (Motion& m : motions_) {
+        if (m.fadesThrough) {
+            applyFadeThrough(m, progress(t, m.startTime, m.duration));
+            continue;
+        }
         const double k = easeOutQuad(progress(t, m.startTime, m.duration));
         switch (m.property) {
         case TweenProperty::X: m.target->setTweenX(m.from + (m.to - m.from) * k); break;

@@ -58,6 +58,12 @@ public:
     TweenEngine& operator=(const TweenEngine&) = delete;
 
     double now() const { return now_; }
+    // Reduced motion, for people whom movement on screen troubles: from the next tween on,
+    // a slide is a quick fade through (out, moved, back in) and a fade is quick, each within
+    // kReducedSeconds; completions stay where they were, so events keep their times and order.
+    void setReducedMotion(bool reduced) { reduced_ = reduced; }
+    bool reducedMotion() const { return reduced_; }
+    static constexpr double kReducedSeconds = 0.15;
     // Moves the clock forward by dt seconds, firing completions in time order.
     void advance(double dt);
     // True while any tween or frame animation still has work to do.
@@ -84,6 +90,10 @@ public:
     void forget(FrameTarget& f);
 
     std::size_t activeTweens() const;
+    // Whether the target slides, or fades in from nothing or out to nothing, now or after
+    // a delay: a screen coming or going, or about to. A wait (a tween to where it is) and
+    // a dimming between two visible opacities are no such change.
+    bool moves(const TweenTarget& t) const;
     // What is animated now, running or waiting in its delay, and where X and alpha tweens
     // end: a frame can be readied ahead.
     struct Tweened {
@@ -115,8 +125,12 @@ private:
         double from;
         double to;
         double startTime;
-        double duration;
-        Tween* tween;  // its tint endpoints, read only by tint tweens
+        double duration;  // of what shows; the completion may come later (reduced motion)
+        Tween* tween;     // its tint endpoints, read only by tint tweens
+        // Reduced motion's slide: the opacity it fades out from and back in to, once moved.
+        bool fadesThrough = false;
+        double alpha = 1;
+        bool faded = false;  // the opacity is back: it is the target's own again
     };
     static constexpr std::size_t kWaiting = ~std::size_t{0};
     enum class EventKind { Start, End };
@@ -140,8 +154,9 @@ private:
     void beginTween(TweenTarget* target, Tween& tw);
     void finishTween(TweenTarget* target);
     void applyRunning(double t);
+    static void applyFadeThrough(Motion& m, double p);
     void applyFrames(double t);
-    void removeTween(TweenTarget* target);
+    void removeTween(TweenTarget* target, bool restore = true);
     void wakeIfIdle(bool wasBusy);
 
     double now_ = 0;
@@ -154,6 +169,7 @@ private:
     std::priority_queue<Event, std::vector<Event>, std::greater<Event>> events_;
     std::vector<FramePlay> frames_;
     std::function<void()> wake_;
+    bool reduced_ = false;
 };
 
 }  // namespace lumesca

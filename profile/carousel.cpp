@@ -37,6 +37,7 @@ void moveCarousel(P& app, TweenEngine& tweens, int direction) {
 
 void setArrow(Element& arrow, bool& active, bool enabled) {
     active = enabled;
+    arrow.setEnabled(enabled);
     arrow.setAlpha(enabled ? 1 : kArrowDisabledAlpha);
 }
 
@@ -46,6 +47,9 @@ void makeupApp_proto::updateNavStatusText() {
     std::string label = currentNavSetupTxt;
     for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     navStatusTxt->setText(label);
+    if (const profile::SetupStep* step = profile::setupStepNamed(setupMode)) {
+        navStatusTxt->setLabel(profile::spokenStep(*step, currentNavSetupTxt));
+    }
 }
 
 // A disabled arrow still takes taps; they do nothing.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace lumesca::profile {
 
@@ -15,9 +16,9 @@ constexpr std::array<std::string_view, 4> kHairValues{"blonde", "brown", "black"
 
 // The hair commit ends the wizard: the fold starts the closing sequence.
 const std::array<SetupStep, 3> kSteps{{
-    {"skin", kSkinValues, &P::skinSetupScreen, &P::skinImageSlider, &P::fid, true, "2", &P::eyesSetup},
-    {"eyes", kEyeValues, &P::eyesSetupScreen, &P::eyesImageSlider, &P::eid, true, "3", &P::hairSetup},
-    {"hair", kHairValues, &P::hairSetupScreen, &P::hairImageSlider, &P::hid, false, nullptr, &P::calcProfileType},
+    {"skin", "your skin tone", kSkinValues, &P::skinSetupScreen, &P::skinImageSlider, &P::fid, true, "2", &P::eyesSetup},
+    {"eyes", "your eye colour", kEyeValues, &P::eyesSetupScreen, &P::eyesImageSlider, &P::eid, true, "3", &P::hairSetup},
+    {"hair", "your hair colour", kHairValues, &P::hairSetupScreen, &P::hairImageSlider, &P::hid, false, nullptr, &P::calcProfileType},
 }};
 
 }  // namespace
@@ -25,6 +26,16 @@ const std::array<SetupStep, 3> kSteps{{
 const SetupStep* setupStepNamed(std::string_view mode) {
     auto it = std::find_if(kSteps.begin(), kSteps.end(), [&](const SetupStep& s) { return s.mode == mode; });
     return it == kSteps.end() ? nullptr : &*it;
+}
+
+std::string spokenStep(const SetupStep& step, std::string_view value) {
+    const auto number = static_cast<std::size_t>(&step - kSteps.data()) + 1;
+    std::string said = "Step " + std::to_string(number) + " of " + std::to_string(kSteps.size()) + ": ";
+    said += step.question;
+    if (value.empty()) return said;
+    std::string shown(value);
+    shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+    return said + ", " + shown;
 }
 
 std::optional<int> placeOf(const SetupStep& step, std::string_view value) {

@@ -13,6 +13,9 @@ using P = makeupApp_proto;
 constexpr double kContainerFadeSeconds = 0.5;
 constexpr double kBeginFadeSeconds = 0.25;
 constexpr double kSkinFadeSeconds = 0.5;
+// The eyes and hair steps come in over the step before: while they fade their controls
+// take no tap, so the second tap of a double tap on Next does not commit them unseen.
+constexpr double kStepFadeSeconds = 0.25;
 constexpr double kBarFadeSeconds = 0.25;
 constexpr double kBarFadeDelay = 0.5;
 
@@ -41,9 +44,10 @@ void showFirstValue(P& app, TweenEngine& tweens, const profile::SetupStep& step)
     app.disableProfileSetupBackButton();
 }
 
-void showAtOnce(Element& screen) {
+void fadeIn(TweenEngine& tweens, Element& screen) {
+    screen.setAlpha(0);
     screen.setVisible(true);
-    screen.setAlpha(1);
+    tweens.tweenAlpha(screen, 1, kStepFadeSeconds);
 }
 
 }  // namespace
@@ -96,10 +100,10 @@ void makeupApp_proto::skinSetup() {
 
 void makeupApp_proto::eyesSetup() {
     setupStage = "2";
+    setupMode = "eyes";
     showFirstValue(*this, tweens(), *profile::setupStepNamed("eyes"));
     enableBackButton();
-    setupMode = "eyes";
-    showAtOnce(*eyesSetupScreen);
+    fadeIn(tweens(), *eyesSetupScreen);
     arm(bind("setupScreens/setupEyes/nextButton"), "onClickHandler", &P::onClickHandler);
 }
 
@@ -107,14 +111,16 @@ void makeupApp_proto::eyesSetup() {
 void makeupApp_proto::hairSetup() {
     setupMode = "hair";
     showFirstValue(*this, tweens(), *profile::setupStepNamed("hair"));
-    showAtOnce(*hairSetupScreen);
+    fadeIn(tweens(), *hairSetupScreen);
     arm(bind("setupScreens/setupHair/nextButton"), "onClickHandler", &P::onClickHandler);
 }
 
-// Every next button and the tap area commit the step setupMode names.
+// Every next button and the tap area commit the step setupMode names, once its screen has
+// come in: the tap area lies under every step, so the scene alone would let a quick second
+// tap commit the step the first one is fading in.
 void makeupApp_proto::onClickHandler() {
     const profile::SetupStep* step = profile::setupStepNamed(setupMode);
-    if (step == nullptr) return;
+    if (step == nullptr || tweens().moves(*(this->*step->screen))) return;
     if (step->hidesScreenOnCommit) visibilityKiller(*(this->*step->screen));
     if (const auto place = profile::placeOf(*step, currentNavSetupTxt)) this->*step->code = *place + 1;
     if (step->stageAfterCommit) setupStage = step->stageAfterCommit;

@@ -1,6 +1,7 @@
 #include "server/access_log.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -65,26 +66,32 @@ std::string formatAccessLine(const AccessRecord& record, std::chrono::system_clo
     return line;
 }
 
-RecipientTagger::RecipientTagger() {
+RecipientTagger::RecipientTagger(std::string secret) : key_(std::move(secret)) {
+    if (!key_.empty()) return;
     std::random_device random;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         const std::uint32_t word = random();
-        salt_.append(reinterpret_cast<const char*>(&word), sizeof word);
+        key_.append(reinterpret_cast<const char*>(&word), sizeof word);
     }
 }
 
-std::string RecipientTagger::tag(std::string_view address) const {
-    const std::string input = salt_ + recipientKey(address);
+std::string RecipientTagger::key(std::string_view address) const {
+    const std::string normal = recipientKey(address);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr) != 1) return "?";
+    if (!HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
+              reinterpret_cast<const unsigned char*>(normal.data()), normal.size(), digest, &length)) {
+        return "?";
+    }
     std::string hex;
-    for (std::size_t i = 0; i < kTagBytes; ++i) {
+    for (unsigned int i = 0; i < length; ++i) {
         char pair[3];
         std::snprintf(pair, sizeof pair, "%02x", digest[i]);
         hex += pair;
     }
     return hex;
 }
+
+std::string RecipientTagger::tag(std::string_view address) const { return key(address).substr(0, 2 * kTagBytes); }
 
 }  // namespace lumesca::share_server

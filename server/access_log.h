@@ -26,15 +26,19 @@ LogSink stderrSink();
 // "2025-01-31T12:00:00Z client=... method=POST path=/x status=200 in=10 out=20 ms=3 rcpt=1a2b3c4d"
 std::string formatAccessLine(const AccessRecord& record, std::chrono::system_clock::time_point now);
 
-// Short keyed hashes of addresses: equal within one run, so abuse of one mailbox shows in
-// the log, yet not reversible by hashing a list of guesses without the salt.
+// Keyed hashes of addresses, so that abuse of one mailbox shows in the log, yet no address
+// can be found by hashing a list of guesses without the key. Instances given one secret tag
+// alike; without one, a random key makes tags equal within one run only.
 class RecipientTagger {
 public:
-    RecipientTagger();  // draws a fresh random salt
+    explicit RecipientTagger(std::string secret = {});
+    // Short, for log lines.
     std::string tag(std::string_view address) const;
+    // The whole hash in hex, to count the address by where others may read the counts.
+    std::string key(std::string_view address) const;
 
 private:
-    std::string salt_;
+    std::string key_;
 };
 
 }  // namespace lumesca::share_server

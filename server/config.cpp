@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <limits>
@@ -81,6 +82,48 @@ DeliveryMode parseDelivery(std::string_view value) {
     throw ConfigError("must be outbox or smtp");
 }
 
+// Words separated by commas or spaces.
+std::vector<std::string> parseList(std::string_view value) {
+    std::vector<std::string> words;
+    while (!value.empty()) {
+        const std::size_t end = std::min(value.find_first_of(", "), value.size());
+        if (end > 0) words.emplace_back(value.substr(0, end));
+        value.remove_prefix(std::min(end + 1, value.size()));
+    }
+    return words;
+}
+
+std::vector<std::string> parseHosts(std::string_view value) {
+    std::vector<std::string> hosts = parseList(value);
+    for (std::string& host : hosts) {
+        std::transform(host.begin(), host.end(), host.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!isPlainLink(host) || host.find_first_of(":/?#;") != std::string::npos) {
+            throw ConfigError("not a host name: '" + host + "'");
+        }
+    }
+    return hosts;
+}
+
+std::vector<AddressRange> parseRanges(std::string_view value) {
+    std::vector<AddressRange> ranges;
+    for (const std::string& word : parseList(value)) {
+        const auto range = parseAddressRange(word);
+        if (!range) throw ConfigError("not an address or CIDR range: '" + word + "'");
+        ranges.push_back(*range);
+    }
+    return ranges;
+}
+
+// "redis://HOST:PORT", or empty for limits kept in memory.
+std::string parseStore(std::string_view value) {
+    if (value.empty()) return {};
+    constexpr std::string_view kScheme = "redis://";
+    if (value.substr(0, kScheme.size()) != kScheme) throw ConfigError("must be empty or redis://HOST:PORT");
+    parseListen(value.substr(kScheme.size()));
+    return std::string(value);
+}
+
 using Setter = void (*)(Config&, std::string_view);
 
 const std::array<std::pair<std::string_view, Setter>, 31> kSettings{{
@@ -122,25 +165,42 @@ const std::array<std::pair<std::string_view, Setter>, 31> kSettings{{
      [](Config& c, std::string_view v) { c.deliveryWorkers = static_cast<std::size_t>(parseNumber(v, 1, 64)); }},
 }};
 
-std::string readSecretFile(const std::filesystem::path& path) {
+const std::array<std::pair<std::string_view, Setter>, 5> kGuardSettings{{
+    {"allow_other_palettes", [](Config& c, std::string_view v) { c.palettes.allowOther = parseBool(v); }},
+    {"shop_hosts", [](Config& c, std::string_view v) { c.palettes.shopHosts = parseHosts(v); }},
+    {"trusted_proxies", [](Config& c, std::string_view v) { c.trustedProxies = parseRanges(v); }},
+    {"rate_limit_store", [](Config& c, std::string_view v) { c.rateLimitStore = parseStore(v); }},
+    {"recipient_tag_secret_file",
+     [](Config& c, std::string_view v) { c.recipientTagSecretFile = std::string(v); }},
+}};
+
+template <std::size_t N>
+std::optional<Setter> findIn(const std::array<std::pair<std::string_view, Setter>, N>& table, std::string_view key) {
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&](const auto& setting) { return setting.first == key; });
+    if (found == table.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string readSecretFile(const std::string& key, const std::filesystem::path& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) throw ConfigError("smtp_password_file: cannot read " + path.string());
+    if (stat(path.c_str(), &info) != 0) throw ConfigError(key + ": cannot read " + path.string());
     if (info.st_mode & (S_IROTH | S_IWOTH)) {
-        throw ConfigError("smtp_password_file: " + path.string() + " is open to other users; chmod o-rw it");
+        throw ConfigError(key + ": " + path.string() + " is open to other users; chmod o-rw it");
     }
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
-    if (!in) throw ConfigError("smtp_password_file: cannot read " + path.string());
+    if (!in) throw ConfigError(key + ": cannot read " + path.string());
     std::string secret = content.str();
     while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r')) secret.pop_back();
-    if (secret.empty()) throw ConfigError("smtp_password_file: " + path.string() + " is empty");
+    if (secret.empty()) throw ConfigError(key + ": " + path.string() + " is empty");
     return secret;
 }
 
 std::string resolvePassword(const Config& config, const char* envPassword) {
     if (envPassword && *envPassword) return envPassword;
-    if (!config.smtpPasswordFile.empty()) return readSecretFile(config.smtpPasswordFile);
+    if (!config.smtpPasswordFile.empty()) return readSecretFile("smtp_password_file", config.smtpPasswordFile);
     throw ConfigError(std::string("smtp_user is set but no password: set ") + kPasswordVariable +
                       " or smtp_password_file");
 }
@@ -238,11 +298,11 @@ void applySetting(Config& config, std::string_view key, std::string_view value) 
         throw ConfigError(std::string("smtp_password: not accepted; use smtp_password_file or ") +
                           kPasswordVariable);
     }
-    const auto found = std::find_if(kSettings.begin(), kSettings.end(),
-                                    [&](const auto& setting) { return setting.first == key; });
-    if (found == kSettings.end()) throw ConfigError("unknown setting '" + std::string(key) + "'");
+    auto setter = findIn(kSettings, key);
+    if (!setter) setter = findIn(kGuardSettings, key);
+    if (!setter) throw ConfigError("unknown setting '" + std::string(key) + "'");
     try {
-        found->second(config, value);
+        (*setter)(config, value);
     } catch (const ConfigError& error) {
         throw ConfigError(std::string(key) + ": " + error.what());
     }
@@ -282,6 +342,9 @@ Config loadConfig(const std::optional<std::filesystem::path>& file, const Overri
     if (config.delivery == DeliveryMode::Smtp && !config.smtp.user.empty()) {
         config.smtp.password = resolvePassword(config, envPassword);
     }
+    if (!config.recipientTagSecretFile.empty()) {
+        config.recipientTagSecret = readSecretFile("recipient_tag_secret_file", config.recipientTagSecretFile);
+    }
     checkConfig(config);
     return config;
 }
@@ -299,6 +362,10 @@ void checkConfig(const Config& config) {
         throw ConfigError("outbox: must name a directory");
     }
     if (config.delivery == DeliveryMode::Smtp) checkSmtp(config);
+    // Instances that share limits must name a recipient alike, without storing the address.
+    if (!config.rateLimitStore.empty() && config.recipientTagSecret.empty()) {
+        throw ConfigError("rate_limit_store needs recipient_tag_secret_file, so that instances tag recipients alike");
+    }
 }
 
 }  // namespace lumesca::share_server

@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "server/client_address.h"
 #include "server/connection.h"
 #include "server/courier.h"
 #include "server/form.h"
 #include "server/mime.h"
+#include "server/palette_policy.h"
 #include "server/rate_limit.h"
 #include "server/smtp.h"
 
@@ -47,6 +49,14 @@ struct Config {
     RetryPolicy retry;
     std::chrono::milliseconds relayCheckEvery{std::chrono::seconds{60}};
     std::size_t deliveryWorkers = 4;
+
+    // Guards against abuse: which palettes are mailed, who a client is behind a proxy, where
+    // the rate limits are kept and what keys the recipient tags in the log.
+    PalettePolicy palettes;
+    std::vector<AddressRange> trustedProxies;
+    std::string rateLimitStore;  // empty: in memory; else redis://HOST:PORT
+    std::filesystem::path recipientTagSecretFile;
+    std::string recipientTagSecret;  // read from the file; never logged
 };
 
 // True for a relay on this very host.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "server/request_head.h"
+
 namespace lumesca::share_server {
 
 namespace {
@@ -38,7 +40,11 @@ int milliseconds(std::chrono::milliseconds duration) {
 
 const char* reasonPhrase(int status) {
     switch (status) {
+        case 400: return "Bad Request";
         case 408: return "Request Timeout";
+        case 411: return "Length Required";
+        case 414: return "URI Too Long";
+        case 431: return "Request Header Fields Too Large";
         case 503: return "Service Unavailable";
         default: return "Error";
     }
@@ -77,20 +83,51 @@ DeadlineStream::DeadlineStream(socket_t sock, const ConnectionTimeouts& timeouts
                                ConnectionSlots::Slot& slot)
     : sock_(sock), timeouts_(timeouts), slot_(slot), deadline_(Clock::now() + timeouts.request) {}
 
-// Until the first bytes, a recall of the slot ends the wait as a timeout would.
+// Until the first bytes, a recall of the slot ends the wait as a timeout would. Past the
+// deadline nothing more is read, however fast the client sends.
 bool DeadlineStream::waitReadable() const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+    const auto now = Clock::now();
+    if (now >= deadline_) return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now);
     const int recall = bytesRead_ == 0 ? slot_.recallFd() : -1;
     return waitFor(sock_, POLLIN, milliseconds(std::min(left, timeouts_.read)), recall);
 }
 
-bool DeadlineStream::is_readable() const { return !timedOut_ && waitReadable(); }
+bool DeadlineStream::is_readable() const {
+    return replayed_ < received_.size() || (!timedOut_ && waitReadable());
+}
 
 bool DeadlineStream::is_writable() const {
     return waitFor(sock_, POLLOUT, milliseconds(timeouts_.write));
 }
 
 ssize_t DeadlineStream::read(char* ptr, std::size_t size) {
+    if (replayed_ < received_.size()) {
+        const std::size_t n = received_.copy(ptr, size, replayed_);
+        replayed_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    return receive(ptr, size);
+}
+
+std::optional<std::string_view> DeadlineStream::receiveHead(std::size_t maxBytes) {
+    constexpr std::size_t kChunk = 4096;
+    while (true) {
+        const std::size_t end = headEnd(received_);
+        if (end != std::string_view::npos && end <= maxBytes) return std::string_view(received_).substr(0, end);
+        if (received_.size() >= maxBytes) {
+            headTooLarge_ = true;
+            return std::nullopt;
+        }
+        const std::size_t old = received_.size();
+        received_.resize(old + std::min(kChunk, maxBytes - old));
+        const ssize_t n = receive(received_.data() + old, received_.size() - old);
+        received_.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n <= 0) return std::nullopt;
+    }
+}
+
+ssize_t DeadlineStream::receive(char* ptr, std::size_t size) {
     if (timedOut_) return -1;
     if (!waitReadable()) {
         timedOut_ = true;
@@ -119,8 +156,11 @@ void DeadlineStream::record(std::string_view sent) {
 }
 
 void DeadlineStream::answerTimeout() {
-    if (bytesWritten_ > 0) return;
-    const std::string answer = plainAnswer(408, "request timed out");
+    if (bytesWritten_ == 0) answerPlain(408, "request timed out");
+}
+
+void DeadlineStream::answerPlain(int status, std::string_view body) {
+    const std::string answer = plainAnswer(status, body);
     record(std::string_view(answer).substr(0, sendAll(sock_, answer, timeouts_.write)));
 }
 

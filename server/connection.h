@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,17 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override;
     socket_t socket() const override { return sock_; }
 
+    // Reads until the request's head is complete, keeping what it read to be read again.
+    // Returns the head, or nothing when the client closed, timed out or passed maxBytes
+    // first (then headTooLarge()).
+    std::optional<std::string_view> receiveHead(std::size_t maxBytes);
+    bool headTooLarge() const { return headTooLarge_; }
+    std::string_view received() const { return received_; }
+
     bool timedOut() const { return timedOut_; }
     void answerTimeout();
+    // Sends a whole plain answer of its own.
+    void answerPlain(int status, std::string_view body);
 
     std::size_t bytesRead() const { return bytesRead_; }
     std::size_t bytesWritten() const { return bytesWritten_; }
@@ -42,6 +52,7 @@ public:
 
 private:
     bool waitReadable() const;
+    ssize_t receive(char* ptr, std::size_t size);
     void record(std::string_view sent);
 
     socket_t sock_;
@@ -49,6 +60,9 @@ private:
     ConnectionSlots::Slot& slot_;
     std::chrono::steady_clock::time_point deadline_;
     bool timedOut_ = false;
+    bool headTooLarge_ = false;
+    std::string received_;  // read ahead by receiveHead, read again from replayed_ on
+    std::size_t replayed_ = 0;
     std::size_t bytesRead_ = 0;
     std::size_t bytesWritten_ = 0;
     std::string head_;  // the first bytes of the answer, for its status

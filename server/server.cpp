@@ -7,6 +7,7 @@
 
 #include "server/closer.h"
 #include "server/connection.h"
+#include "server/request_head.h"
 #include "server/share_handler.h"
 
 namespace lumesca::share_server {
@@ -52,6 +53,7 @@ public:
 private:
     bool process_and_close_socket(socket_t sock) override;
     void serveRequest(socket_t sock, ConnectionSlots::Slot& slot, AccessRecord& record);
+    bool acceptHead(DeadlineStream& stream, AccessRecord& record) const;
     HandlerResponse route(const httplib::Request& req, httplib::Response& res) const;
     void answerHealth(httplib::Response& res) const;
 
@@ -81,7 +83,7 @@ ShareServer::Http::Http(const Config& config, Delivery delivery, LogSink log)
     Get(kHealthPath, [this](const httplib::Request&, httplib::Response& res) { answerHealth(res); });
     Post(kSharePath, [this](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& reader) {
-        share_.handle(req, res, reader, currentRecord);
+        share_.handle(req, res, reader, *currentRecord);
     });
     set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
         log_("internal error: " + describe(error));
@@ -115,18 +117,44 @@ bool ShareServer::Http::process_and_close_socket(socket_t sock) {
 // be kept open cannot be held open by an idle client either.
 void ShareServer::Http::serveRequest(socket_t sock, ConnectionSlots::Slot& slot, AccessRecord& record) {
     DeadlineStream stream(sock, config_.timeouts, slot);
-    currentRecord = &record;
-    bool closed = false;
-    try {
-        process_request(stream, true, closed, nullptr);
-    } catch (...) {
-        log_("internal error: " + describe(std::current_exception()));
+    if (acceptHead(stream, record)) {
+        currentRecord = &record;
+        bool closed = false;
+        try {
+            process_request(stream, true, closed, nullptr);
+        } catch (...) {
+            log_("internal error: " + describe(std::current_exception()));
+        }
+        currentRecord = nullptr;
     }
-    currentRecord = nullptr;
     if (stream.timedOut()) stream.answerTimeout();
     record.status = stream.status();
     record.bytesIn = stream.bytesRead();
     record.bytesOut = stream.bytesWritten();
+}
+
+// Reads the head and checks it before the HTTP layer parses it again; answers what it
+// refuses. True when the request is for the HTTP layer to serve.
+bool ShareServer::Http::acceptHead(DeadlineStream& stream, AccessRecord& record) const {
+    const auto text = stream.receiveHead(kMaxHeadBytes);
+    if (!text) {
+        if (stream.headTooLarge()) {
+            const int status = oversizeStatus(stream.received());
+            stream.answerPlain(status, status == 414 ? "request line too long" : "request header fields too large");
+        }
+        return false;
+    }
+    const HeadResult parsed = parseRequestHead(*text);
+    if (const auto* head = std::get_if<RequestHead>(&parsed)) {
+        record.method = head->method;
+        record.path = head->target.substr(0, head->target.find('?'));
+        record.client = clientAddress(record.client, head->values("X-Forwarded-For"), config_.trustedProxies);
+    }
+    if (const auto* rejection = std::get_if<Rejection>(&parsed)) {
+        stream.answerPlain(rejection->status, rejection->reason);
+        return false;
+    }
+    return true;
 }
 
 httplib::Server::HandlerResponse ShareServer::Http::route(const httplib::Request& req,
@@ -149,11 +177,15 @@ httplib::Server::HandlerResponse ShareServer::Http::route(const httplib::Request
 }
 
 // 200 "ok" only while mails can be kept and can leave; otherwise 503 naming each problem.
+// Limits kept in memory while their store is away still guard the instance: it serves on,
+// and says so beside the ok, where a problem with keeping or sending mail makes it 503.
 void ShareServer::Http::answerHealth(httplib::Response& res) const {
     const std::vector<std::string> problems = problems_();
     std::string text;
     for (const auto& problem : problems) text += (text.empty() ? "" : "\n") + problem;
-    answer(res, problems.empty() ? 200 : 503, problems.empty() ? "ok" : text);
+    const std::string note = share_.healthNote();
+    if (problems.empty()) return answer(res, 200, note.empty() ? "ok" : "ok; " + note);
+    answer(res, 503, note.empty() ? text : text + "\n" + note);
 }
 
 ShareServer::ShareServer(const Config& config, Delivery delivery, LogSink log)

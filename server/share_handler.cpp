@@ -39,6 +39,11 @@ void tooMany(httplib::Response& res, const RateLimit& limit, const std::string& 
     answer(res, 429, reason);
 }
 
+// Where the store keeps one key's count; recipients appear only as their keyed hash.
+std::string storeKey(std::string_view scope, const std::string& key) {
+    return "lumesca:rate:" + std::string(scope) + ":" + key;
+}
+
 }  // namespace
 
 void answer(httplib::Response& res, int status, const std::string& text) {
@@ -49,19 +54,44 @@ void answer(httplib::Response& res, int status, const std::string& text) {
 ShareHandler::ShareHandler(const Config& config, Deliver deliver, LogSink log)
     : maxBodyBytes_(config.maxBodyBytes),
       formLimits_(config.form),
+      palettes_(config.palettes),
       mail_(config.mail),
       clientRate_(config.clientRate),
       recipientRate_(config.recipientRate),
       deliver_(std::move(deliver)),
       log_(std::move(log)),
       clients_(config.clientRate),
-      recipients_(config.recipientRate) {}
+      recipients_(config.recipientRate),
+      shared_(config.rateLimitStore.empty() ? nullptr : std::make_unique<RedisRates>(config.rateLimitStore, log_)),
+      tagger_(config.recipientTagSecret) {}
+
+// The shared count when there is one and it answers; this instance's own otherwise.
+std::optional<ShareHandler::Counted> ShareHandler::count(RateLimiter& local, std::string_view scope,
+                                                         const std::string& key, const RateLimit& limit,
+                                                         RateLimiter::Clock::time_point now) {
+    if (shared_) {
+        if (const auto verdict = shared_->allow(storeKey(scope, key), limit)) {
+            return *verdict ? std::optional{Counted::Shared} : std::nullopt;
+        }
+    }
+    return local.allow(key, now) ? std::optional{Counted::Local} : std::nullopt;
+}
+
+void ShareHandler::refund(Counted where, RateLimiter& local, std::string_view scope, const std::string& key) {
+    if (where == Counted::Shared && shared_->refund(storeKey(scope, key))) return;
+    if (where == Counted::Local) local.refund(key);
+}
+
+std::string ShareHandler::healthNote() const {
+    if (!shared_ || shared_->ping()) return {};
+    return "rate_limit_store unreachable: limits are this instance's own";
+}
 
 void ShareHandler::handle(const httplib::Request& req, httplib::Response& res,
-                          const httplib::ContentReader& reader, AccessRecord* record) {
+                          const httplib::ContentReader& reader, AccessRecord& record) {
     const auto now = RateLimiter::Clock::now();
     // Every post counts against its client, refused ones too, so probing costs as much as sending.
-    if (!clients_.allow(req.remote_addr, now)) {
+    if (!count(clients_, "client", record.client, clientRate_, now)) {
         return tooMany(res, clientRate_, "too many shares from this client, try later");
     }
     const auto reject = [&](const Rejection& rejection) { answer(res, rejection.status, rejection.reason); };
@@ -70,13 +100,17 @@ void ShareHandler::handle(const httplib::Request& req, httplib::Response& res,
     if (const auto* rejection = std::get_if<Rejection>(&body)) return reject(*rejection);
     auto parsed = parseShareForm(std::get<std::string>(body), formLimits_);
     if (const auto* rejection = std::get_if<Rejection>(&parsed)) return reject(*rejection);
-    const ShareForm& form = std::get<ShareForm>(parsed);
-    if (auto rejection = validateShareForm(form)) return reject(*rejection);
-    if (record) record->recipientTag = tagger_.tag(form.recipient);
-    if (!recipients_.allow(recipientKey(form.recipient), now)) {
-        return tooMany(res, recipientRate_, "too many shares to this address, try later");
+    if (auto rejection = validateShareForm(std::get<ShareForm>(parsed))) return reject(*rejection);
+    record.recipientTag = tagger_.tag(std::get<ShareForm>(parsed).recipient);
+    const auto admitted = admitPalette(std::get<ShareForm>(parsed), palettes_);
+    if (const auto* rejection = std::get_if<Rejection>(&admitted)) {
+        log_("palette refused: " + rejection->reason);
+        return reject(*rejection);
     }
-    acceptShare(form, res);
+    const ShareForm& form = std::get<ShareForm>(admitted);
+    const auto counted = count(recipients_, "recipient", tagger_.key(form.recipient), recipientRate_, now);
+    if (!counted) return tooMany(res, recipientRate_, "too many shares to this address, try later");
+    acceptShare(form, *counted, res);
 }
 
 // What can be refused before the body is read: one that is not a form, or one announced
@@ -102,11 +136,12 @@ std::variant<std::string, Rejection> ShareHandler::readBody(const httplib::Conte
     return body;
 }
 
-void ShareHandler::acceptShare(const ShareForm& form, httplib::Response& res) {
+// The recipient's quota counts accepted shares only: one that cannot be kept is given back.
+void ShareHandler::acceptShare(const ShareForm& form, Counted counted, httplib::Response& res) {
     try {
         deliver_(buildMail(form, mail_, freshStamp()));
     } catch (const std::exception& error) {
-        recipients_.refund(recipientKey(form.recipient));
+        refund(counted, recipients_, "recipient", tagger_.key(form.recipient));
         log_(std::string("cannot keep the mail: ") + error.what());
         res.set_header("Retry-After", std::to_string(kRetryAfterUnkept.count()));
         return answer(res, 503, "could not accept the mail now, try later");

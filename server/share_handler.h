@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "server/form.h"
 #include "server/mime.h"
 #include "server/rate_limit.h"
+#include "server/redis_rates.h"
 
 namespace lumesca::share_server {
 
@@ -27,17 +29,28 @@ class ShareHandler {
 public:
     ShareHandler(const Config& config, Deliver deliver, LogSink log);
 
-    // Fills record's recipient tag once the post named a valid recipient; record may be null.
+    // Counts the post against record.client, and fills record's recipient tag once the post
+    // named a valid recipient.
     void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
-                AccessRecord* record);
+                AccessRecord& record);
+
+    // What a health check should say beside ok, or empty: limits not shared as configured.
+    std::string healthNote() const;
 
 private:
+    // Which count took an event: the one shared through the store, or this instance's own.
+    enum class Counted { Shared, Local };
+    // Where the event was counted, or nothing when it is over the limit.
+    std::optional<Counted> count(RateLimiter& local, std::string_view scope, const std::string& key,
+                                 const RateLimit& limit, RateLimiter::Clock::time_point now);
+    void refund(Counted where, RateLimiter& local, std::string_view scope, const std::string& key);
     std::optional<Rejection> bodyProblem(const httplib::Request& req) const;
     std::variant<std::string, Rejection> readBody(const httplib::ContentReader& reader) const;
-    void acceptShare(const ShareForm& form, httplib::Response& res);
+    void acceptShare(const ShareForm& form, Counted counted, httplib::Response& res);
 
     std::size_t maxBodyBytes_;
     FormLimits formLimits_;
+    PalettePolicy palettes_;
     MailSettings mail_;
     RateLimit clientRate_;
     RateLimit recipientRate_;
@@ -45,6 +58,7 @@ private:
     LogSink log_;
     RateLimiter clients_;
     RateLimiter recipients_;
+    std::unique_ptr<RedisRates> shared_;  // null: limits kept in memory only
     RecipientTagger tagger_;
 };
 

@@ -1,6 +1,7 @@
 #include "server/validate.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <utility>
 
@@ -98,7 +99,33 @@ std::optional<std::pair<std::uint32_t, std::size_t>> nextCodePoint(std::string_v
     return std::pair{cp, length};
 }
 
+// Code points that change how a text is ordered or hide parts of it: the bidirectional
+// embeddings, overrides, isolates and marks, zero-width and other invisible characters,
+// variation selectors and tags.
+bool isDeceptive(std::uint32_t cp) {
+    constexpr std::pair<std::uint32_t, std::uint32_t> kRanges[] = {
+        {0x00ad, 0x00ad}, {0x034f, 0x034f}, {0x061c, 0x061c}, {0x115f, 0x1160}, {0x17b4, 0x17b5},
+        {0x180b, 0x180f}, {0x200b, 0x200f}, {0x202a, 0x202e}, {0x2060, 0x206f}, {0x3164, 0x3164},
+        {0xfe00, 0xfe0f}, {0xfeff, 0xfeff}, {0xffa0, 0xffa0}, {0xfff0, 0xfffb}, {0x1d173, 0x1d17a},
+        {0xe0000, 0xe0fff},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges),
+                       [cp](const auto& range) { return cp >= range.first && cp <= range.second; });
+}
+
 bool isControl(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
+
+// `problem` for the first code point that is unwanted, or for malformed UTF-8.
+std::optional<std::string> codePointProblem(std::string_view text, bool (*unwanted)(std::uint32_t),
+                                            const char* problem) {
+    while (!text.empty()) {
+        const auto decoded = nextCodePoint(text);
+        if (!decoded) return "not valid UTF-8";
+        if (unwanted(decoded->first)) return problem;
+        text.remove_prefix(decoded->second);
+    }
+    return std::nullopt;
+}
 
 // Path, parameter, query and fragment characters that need no quoting in an attribute.
 bool isLinkTailChar(char c) {
@@ -143,13 +170,11 @@ std::optional<std::string> recipientProblem(std::string_view address) {
 }
 
 std::optional<std::string> textProblem(std::string_view text) {
-    while (!text.empty()) {
-        const auto decoded = nextCodePoint(text);
-        if (!decoded) return "not valid UTF-8";
-        if (isControl(decoded->first)) return "control character";
-        text.remove_prefix(decoded->second);
-    }
-    return std::nullopt;
+    return codePointProblem(text, isControl, "control character");
+}
+
+std::optional<std::string> deceptiveTextProblem(std::string_view text) {
+    return codePointProblem(text, isDeceptive, "bidirectional control or invisible character");
 }
 
 std::optional<Rejection> validateShareForm(const ShareForm& form) {

@@ -15,6 +15,10 @@ std::optional<std::string> recipientProblem(std::string_view address);
 // characters (C0, DEL, C1), so no value can break a line or a header.
 std::optional<std::string> textProblem(std::string_view text);
 
+// The reason a text would not show as it reads, or nothing: bidirectional controls reorder
+// what follows them, invisible characters hide what a text says.
+std::optional<std::string> deceptiveTextProblem(std::string_view text);
+
 // Checks the recipient and every palette value; the first problem refuses the share with 400.
 std::optional<Rejection> validateShareForm(const ShareForm& form);
 

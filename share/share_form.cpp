@@ -26,6 +26,7 @@ const char* answerText(const HttpResult& result) {
 }  // namespace
 
 void makeupApp_proto::showShareMenu() {
+    closeDetailsWindowComplete();
     looksMode = "Share";
     navMaster("Share Menu", nullptr, false);
     shareMC->gotoAndStop(1);
@@ -40,7 +41,14 @@ void makeupApp_proto::showShareMenu() {
 void makeupApp_proto::sendShareData() {
     sendEmailData();
     shareMC->playFrom(2);
-    tweens().tweenAlpha(*shareMC, 1, kCloseWaitSeconds, kCloseWaitDelay, [this] { hideShareMenu(); });
+    tweens().tweenAlpha(*shareMC, 1, kCloseWaitSeconds, kCloseWaitDelay, [this] { shareSent(); });
+}
+
+// Enter sends the form from any screen: only the form on show closes back to the palette;
+// elsewhere it is put back as it was and nothing else moves.
+void makeupApp_proto::shareSent() {
+    if (isLookMenuOn && looksMode == "Share") return hideShareMenu();
+    shareMC->gotoAndStop(1);
 }
 
 void makeupApp_proto::sendShareDataKey() {

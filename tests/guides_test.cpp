@@ -10,6 +10,7 @@ namespace {
 
 using test::AppFixture;
 using test::AppOptions;
+using P = makeupApp_proto;
 
 constexpr double kSlide = 0.5;
 constexpr const char* kTopBack = "app/navBar/back";
@@ -153,20 +154,23 @@ TEST(ProTips, BackOnTheFirstOpeningGoesStraightToTheMainMenu) {
     EXPECT_EQ(f.app().masterMenu->x(), 0);
 }
 
-TEST(ProTips, ACategoryLeftOpenOnAnEarlierVisitTakesOneBack) {
+// Left on a page by the Menu key, the section opens on its menu the next time: one back
+// per level, and no page of the earlier visit over the menu.
+TEST(ProTips, ACategoryLeftOpenOnAnEarlierVisitIsClosedOnTheNext) {
     Guides f;
     f.tapAndSlide(kTipsButton);
     f.tapAndSlide("app/tipsMenuMC/tipsMenu/tipsEyesButton");
+    f.tapAndSlide("app/tipsMenuMC/tipsEyes/proTipsEyesMenu/eyeShadowButton");
     f.input().press(DeviceKey::Menu);
     f.tapAndSlide(kTipsButton);
-    EXPECT_EQ(f.app().tipMode, "eyes");
-    EXPECT_FALSE(f.app().tipsEyesMC->visible());
-
-    f.back();
     EXPECT_EQ(f.app().tipMode, "tipMenu");
-    EXPECT_EQ(f.label(), "BACK");
+    EXPECT_FALSE(f.app().tipsEyesMC->visible());
     EXPECT_EQ(f.app().tipMenu->x(), 0);
-    EXPECT_TRUE(f.app().isTipMenuOn);
+
+    f.tapAndSlide("app/tipsMenuMC/tipsMenu/tipsEyesButton");
+    EXPECT_EQ(f.app().proTipsEyesMenu->x(), 0) << "the category opens on its topic menu";
+    EXPECT_FALSE(f.app().proTipsEyeShadowMC->visible());
+    f.back();
     f.back();
     EXPECT_TRUE(f.app().isMainMenuOn);
 }
@@ -228,7 +232,6 @@ TEST(Kit, EachNotesPageSlidesItsOwnPageAndRecordsItsEvents) {
         const char* title;
         std::vector<std::string> events;
     };
-    using P = makeupApp_proto;
     const std::vector<Page> pages{
         {"prep", &P::prepNotesMC, "prep", "Prep Notes", {view("ACTION - Kit Prep Button - Pressed")}},
         {"brushes", &P::brushNotesMC, "brushes", "MakeUp Brushes",
@@ -273,19 +276,57 @@ TEST(Kit, BackOnTheFirstOpeningGoesStraightToTheMainMenu) {
     EXPECT_EQ(f.app().kitMode, std::nullopt);
 }
 
-TEST(Kit, ANotesPageLeftOpenOnAnEarlierVisitTakesOneBack) {
+TEST(Kit, ANotesPageLeftOpenOnAnEarlierVisitIsClosedOnTheNext) {
     Guides f;
     f.tapAndSlide(kKitButton);
     f.tapAndSlide("app/makeupKitMC/kitMenuMC/prep");
     f.input().press(DeviceKey::Menu);
     f.tapAndSlide(kKitButton);
-    EXPECT_EQ(f.app().kitMode, "prep");
-    f.back();
     EXPECT_EQ(f.app().kitMode, "kitMenu");
-    EXPECT_EQ(f.app().prepNotesMC->x(), 480);
-    EXPECT_TRUE(f.app().isKitMenuOn);
+    EXPECT_FALSE(f.app().prepNotesMC->visible());
+    const Element* hit = f.scene().hitTest(240, 400);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->path().rfind("app/makeupKitMC/kitMenuMC", 0) == 0) << "covered by " << hit->path();
     f.back();
     EXPECT_TRUE(f.app().isMainMenuOn);
+}
+
+// The Menu key puts the main menu over whatever is open and leaves it there: a section
+// opened from the menu then puts it away, and no slide of an earlier screen still under way
+// closes the section later.
+TEST(Guides, ASectionOpenedOverWhatTheMenuKeyLeftShowsAlone) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> before;  // taps, each followed by a slide's time
+        double beforeMenuKey;             // then this long before the Menu key
+        const char* section;
+        Element* P::*leftOver;
+    };
+    const Case cases[] = {
+        {"a palette, then the tips", {"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}, 1, kTipsButton,
+         &P::makeupColors},
+        {"the wizard, then the kit", {"app/navBar/setup", "app/setupScreens/beginSetupMC/setupStartButton"}, 1,
+         kKitButton, &P::setupMc},
+        {"the kit left by back, then the tips while it slides out", {kKitButton, kTopBack}, 0, kTipsButton,
+         &P::tipMenuMC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Guides f;
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            f.tap(c.before[i]);
+            f.advance(i + 1 < c.before.size() ? 1.0 : c.beforeMenuKey);
+        }
+        f.input().press(DeviceKey::Menu);
+        f.tapAndSlide(c.section);
+        f.advance(1);
+        Element& leftOver = *(f.app().*c.leftOver);
+        if (c.leftOver == &P::tipMenuMC) {
+            EXPECT_TRUE(leftOver.visible()) << "the tips section was closed after it opened";
+        } else {
+            EXPECT_FALSE(leftOver.visible()) << leftOver.path() << " is left open under the section";
+        }
+    }
 }
 
 TEST(Guides, OpeningTheWizardClosesBothSections) {

@@ -3,6 +3,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 #include "platform/qt/scene/art_item.h"
 #include "platform/qt/scene/element_impl.h"
 #include "tests/looks_flow.h"
@@ -231,6 +233,75 @@ TEST_F(LooksTest, TheRenderedPanelShowsTheSlotColourInItsSwatch) {
     const QImage image = test::renderScene(f.scene(), 1);
     ASSERT_FALSE(image.isNull());
     test::expectColourAtCentre(image, *app().colorSwatch, app().pLipGlossColorID);
+}
+
+// A second button or key within the panel's quarter-second delay: wherever the app goes
+// from there, the panel does not come in later, and the look menu opened next shows with
+// nothing over it and takes its taps.
+// Screens wait beside the scene (the main menu at x -480, the panels at 480): a tap in the
+// window's bands around the scene, or a scripted one there, reaches none of them.
+TEST_F(LooksTest, TapsBesideTheSceneReachNothingParkedThere) {
+    launchAs(12);
+    test::openLook(f, 2);
+    f.tap("app/makeupPalete/foundation_bttn");
+    f.advance(1);
+    const std::vector<std::string> views = f.pageViews();
+    const double points[][2] = {{-28, 445}, {-240, 300}, {-0.5, 400}, {500, 445}, {480, 300}, {240, 800}, {240, 900}};
+    for (const auto& [x, y] : points) {
+        f.scene().press(x, y);
+        f.scene().release(x, y);
+        f.advance(1);
+        EXPECT_EQ(app().looksMode, "details") << x << "," << y;
+        EXPECT_FALSE(app().isTipMenuOn) << x << "," << y;
+        EXPECT_TRUE(app().isLookMenuOn) << x << "," << y;
+        EXPECT_EQ(app().mDetails->x(), 0) << x << "," << y;
+    }
+    EXPECT_EQ(f.pageViews(), views);
+}
+
+TEST(DetailsPanelDelay, APanelStillWaitingToSlideInIsDroppedByWhateverComesNext) {
+    using test::AppFixture;
+    struct Next {
+        const char* what;
+        std::function<void(AppFixture&)> act;
+    };
+    auto tapAtCentreOf = [](const char* path) {
+        return [path](AppFixture& f) {
+            const Rect b = f.element(path).sceneBounds();
+            f.scene().press(b.x + b.width / 2, b.y + b.height / 2);
+            f.scene().release(b.x + b.width / 2, b.y + b.height / 2);
+        };
+    };
+    auto key = [](DeviceKey k) { return [k](AppFixture& f) { f.input().press(k); }; };
+    const Next cases[] = {
+        {"Share", tapAtCentreOf("app/makeupPalete/shareBttn")},
+        {"Face Chart", tapAtCentreOf("app/makeupPalete/previewBttn")},
+        {"Tips", tapAtCentreOf("app/makeupPalete/looksTipsButton")},
+        {"the Menu key", key(DeviceKey::Menu)},
+        {"the Enter key", key(DeviceKey::Enter)},
+    };
+    for (const Next& next : cases) {
+        SCOPED_TRACE(next.what);
+        AppFixture f;
+        f.storeProfile(12, 1, 3, 4);
+        f.launch();
+        test::openLook(f, 2);
+        f.tap("app/makeupPalete/lipstick_bttn");
+        f.advance(0.1);
+        next.act(f);
+        f.advance(3);
+        f.input().press(DeviceKey::Menu);
+        f.tap("app/appMainMenuMC/lookMainMenuButton");
+        f.advance(1);
+        const Element& panel = *f.app().mDetails;
+        EXPECT_TRUE(!panel.shownInScene() || panel.x() >= Scene::width) << "the panel is at x " << panel.x();
+        for (const char* button : {"app/lookMenu/lookButton1", "app/lookMenu/lookButton2", "app/lookMenu/lookButton3"}) {
+            const Rect b = f.element(button).sceneBounds();
+            const Element* hit = f.scene().hitTest(b.x + b.width / 2, b.y + b.height / 2);
+            ASSERT_NE(hit, nullptr) << button;
+            EXPECT_TRUE(hit->path().rfind(button, 0) == 0) << button << " is covered by " << hit->path();
+        }
+    }
 }
 
 }  // namespace

@@ -265,6 +265,20 @@ TEST(BackDispatch, BackDuringTheSplashRunsTheFallbackAndTheLaunchStillFollows) {
     EXPECT_FALSE(f.element("app/splash").visible());
 }
 
+// On a first run the wizard follows the splash with no mode selected, whatever Back during
+// the splash selected: the state names no screen the wizard would cover.
+TEST(BackDispatch, BackDuringAFirstRunsSplashLeavesTheWizardWithoutAMode) {
+    AppFixture f;
+    f.start();
+    f.advance(1);
+    f.input().press(DeviceKey::Back);
+    f.advance(5);
+    makeupApp_proto& app = f.app();
+    EXPECT_TRUE(app.setupMc->visible());
+    EXPECT_FALSE(app.isMainMenuOn);
+    EXPECT_FALSE(app.masterMenu->visible());
+}
+
 TEST(MenuKey, OnThePaletteItMovesOnlyTheMainMenu) {
     MainMenuFixture f;
     f.tap("app/appMainMenuMC/lookMainMenuButton");

@@ -6,9 +6,14 @@
 #include <map>
 #include <memory>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include "platform/qt/services/network/qt_http.h"
+#include "platform/qt/services/qt_store.h"
+#include "platform/qt/shell/headless.h"
 #include "tests/looks_flow.h"
 #include "tests/support/doubles_http_server.h"
 #include "tests/support/doubles_qt.h"
@@ -87,6 +92,30 @@ TEST(ShareOverLoopback, TheStatusLineReadsTheServersAnswer) {
         EXPECT_EQ(line.text(), says);
         EXPECT_EQ(server.requests().size(), 1u);
     }
+}
+
+// Virtual time in a script outruns any real answer; a wait lets it land first.
+TEST(ShareOverLoopback, AHeadlessScriptSeesTheAnswerAfterItsNextWait) {
+    test::ensureQtApp();
+    test::LoopbackHttpServer server(429);
+    QtHttpClient http(2000, 5000);
+    test::TempDir dir;
+    QtStoreProvider stores(dir.path());
+    Settings settings;
+    settings.shareHost = hostOf(server.url("/"));
+    RecordingAnalytics analytics;
+    const std::unique_ptr<Scene> scene = Scene::load(":/scene/scene.json");
+    const HeadlessRun run{*scene, settings, stores, http, analytics, "ARM", 1,
+                          [&] { return http.inFlight() > 0; }, {}, {}};
+    const std::string dump = dir.file("dump.json");
+    ASSERT_EQ(runHeadlessScript(run, "wait 1\nkey enter\nwait 0\ndump " + dump + "\n", "share"), "");
+
+    QFile file(QString::fromStdString(dump));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject elements = QJsonDocument::fromJson(file.readAll()).object()["elements"].toObject();
+    EXPECT_EQ(elements["app/shareMC/sendingTxt"].toObject()["text"].toString().toStdString(),
+              "Too many shares for now: try again later");
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace

@@ -293,19 +293,20 @@ TEST(ShareAnswer, AnAnswerAfterTheAppIsGoneTouchesNothing) {
     http.complete(0, 202);
 }
 
-TEST_F(LooksTest, EnterOnTheMainMenuSendsTheEmptyPaletteAndBringsThePaletteIn) {
+// Enter sends the form from any screen; the close after the send brings the palette back
+// only to a form on show, so the palette does not come in over the main menu (or the tips
+// and kit sections) with the state still naming them.
+TEST_F(LooksTest, EnterOnTheMainMenuSendsTheEmptyPaletteAndLeavesTheMainMenuInPlace) {
     launchAs(6);
     f.input().press(DeviceKey::Enter);
     ASSERT_EQ(f.http().requests().size(), 1u);
     for (const auto& [name, value] : f.http().requests()[0].vars) EXPECT_EQ(value, "") << name;
 
-    f.advance(1.45);
+    f.advance(3);
     EXPECT_FALSE(app().makeupColors->visible());
-    f.advance(0.1);
-    EXPECT_TRUE(app().makeupColors->visible());
-    EXPECT_EQ(app().looksMode, "palette");
-    f.advance(0.5);
-    EXPECT_EQ(app().makeupColors->x(), 0);
+    EXPECT_TRUE(app().isMainMenuOn);
+    EXPECT_EQ(app().masterMenu->x(), 0);
+    EXPECT_EQ(app().shareMC->currentFrame(), 1) << "the form is put back for its next opening";
 }
 
 }  // namespace

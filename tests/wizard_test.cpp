@@ -26,8 +26,8 @@ void tapAndWait(AppFixture& f, const char* path, double seconds = 0.5) {
     f.advance(seconds);
 }
 
-// From the begin screen into the skin step.
-void begin(AppFixture& f) { tapAndWait(f, kStart, 0.3); }
+// From the begin screen into the skin step, its screen and arrows faded in.
+void begin(AppFixture& f) { tapAndWait(f, kStart, 1.0); }
 
 void forward(AppFixture& f, int taps) {
     for (int i = 0; i < taps; ++i) tapAndWait(f, kForward);
@@ -174,7 +174,7 @@ TEST(Wizard, TheTapAreaCommitsWhicheverStepIsOpen) {
     EXPECT_EQ(app.fid, 1);
     EXPECT_EQ(app.setupMode, "eyes");
     forward(f, 2);
-    tapAndWait(f, kTapArea, 0.1);
+    tapAndWait(f, kTapArea, 0.3);  // the hair step faded in
     EXPECT_EQ(app.eid, 3);
     EXPECT_EQ(app.setupMode, "hair");
     EXPECT_EQ(app.setupStage, "3");
@@ -204,11 +204,11 @@ TEST(Wizard, BackStepsWithinAWizardOpenedFromTheSetupButton) {
     forward(f, 2);
     EXPECT_EQ(app.navStatusTxt->text(), "DARK");
 
-    tapAndWait(f, kTopBack);  // back in the skin step enters it once more
+    tapAndWait(f, kTopBack, 0.6);  // back in the skin step enters it once more, fading in
     EXPECT_EQ(app.setupStage, "1");
     EXPECT_EQ(app.navStatusTxt->text(), "FAIR");
 
-    tapAndWait(f, kSkinNext, 0.1);
+    tapAndWait(f, kSkinNext, 0.3);  // the eyes step faded in
     tapAndWait(f, kEyesNext, 0.1);
     forward(f, 1);
     tapAndWait(f, kTopBack);
@@ -217,7 +217,7 @@ TEST(Wizard, BackStepsWithinAWizardOpenedFromTheSetupButton) {
     EXPECT_EQ(app.navStatusTxt->text(), "BLUE");
     EXPECT_TRUE(app.hairSetupScreen->visible());
 
-    tapAndWait(f, kEyesNext, 0.1);
+    tapAndWait(f, kEyesNext, 0.3);  // the hair step faded in
     tapAndWait(f, kHairNext, 0.1);
     const std::string status = app.profileStatusTxt->text();
     app.backNavController();  // during the closing sequence back is disabled
@@ -246,6 +246,62 @@ TEST(Wizard, ASecondHairCommitDuringTheClosingOpensTheMainMenuOnce) {
         EXPECT_TRUE(app.isMainMenuOn);
         EXPECT_EQ(f.storedProfile()->text("profileType"), "35");
     }
+}
+
+// A tap counts only on a settled screen: the second tap of a double tap on Next lands on
+// the next step while it fades in and commits nothing, and neither does a tap on a step
+// still fading in. The store ends with what was on screen when chosen.
+TEST(Wizard, ATapOnAStepStillFadingInCommitsNothing) {
+    struct Case {
+        const char* what;
+        const char* firstNext;   // a button of the step tapped, then tapped again at its place
+        double after;            // seconds from the wizard's start tap to the first tap
+        const char* stepAfter;   // the step open once settled
+    };
+    const Case cases[] = {
+        {"a double tap on the skin step's Next", kSkinNext, 1.0, "eyes"},
+        {"a tap on the skin step as it fades in", kSkinNext, 0.3, "skin"},
+        {"a double tap on the tap area under every step", kTapArea, 1.0, "eyes"},
+        {"a tap on the tap area as the skin step fades in", kTapArea, 0.3, "skin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppFixture f;
+        f.launch();
+        tapAndWait(f, kStart, c.after);
+        const Rect b = f.element(c.firstNext).sceneBounds();
+        const double x = b.x + b.width / 2, y = b.y + b.height / 2;
+        for (int tap = 0; tap < 2; ++tap) {
+            f.scene().press(x, y);
+            f.scene().release(x, y);
+            f.advance(0.08);
+        }
+        f.advance(1);
+        EXPECT_EQ(f.app().setupMode, c.stepAfter);
+        EXPECT_EQ(f.app().eid, std::nullopt) << "the eyes step was never seen settled";
+    }
+}
+
+// Through the whole wizard by double taps on every Next: each step is committed once,
+// with the value shown.
+TEST(Wizard, DoubleTapsOnEveryNextCommitEachStepOnceWithTheValueShown) {
+    FirstRunWizard f;
+    for (const char* next : {kSkinNext, kEyesNext, kHairNext}) {
+        forward(f, 1);
+        const Rect b = f.element(next).sceneBounds();
+        for (int tap = 0; tap < 2; ++tap) {
+            f.scene().press(b.x + b.width / 2, b.y + b.height / 2);
+            f.scene().release(b.x + b.width / 2, b.y + b.height / 2);
+            f.advance(0.08);
+        }
+        f.advance(0.5);
+    }
+    EXPECT_EQ(f.app().fid, 2);
+    EXPECT_EQ(f.app().eid, 2);
+    EXPECT_EQ(f.app().hid, 2);
+    f.advance(5);
+    EXPECT_EQ(f.storedProfile()->text("eid"), "2");
+    EXPECT_EQ(f.storedProfile()->text("hid"), "2");
 }
 
 TEST(Wizard, AFirstRunLeftByBackStoresNothing) {

@@ -3,9 +3,10 @@ LUMESCA_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libcurl4-openssl-dev
-  fonts-lato python3 python3-aiosmtpd postfix openssl
+  libcpp-httplib-dev libcurl4-openssl-dev libhiredis-dev redis-server nginx-light
+  fonts-lato fonts-dejavu-core fonts-wqy-microhei fonts-symbola python3 python3-aiosmtpd postfix openssl
   xvfb xauth xdotool x11-apps imagemagick strace
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   desktop-file-utils appstream dpkg-dev file
   clang-14 libclang-rt-14-dev wrk
 )
@@ -19,7 +20,7 @@ LUMESCA_CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user)
 LUMESCA_ARM64_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev
-  libcpp-httplib-dev libcurl4-openssl-dev
+  libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libhiredis-dev
 )
 
 lumesca_sudo() {

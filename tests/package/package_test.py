@@ -27,6 +27,7 @@ SKIP = 77
 APP_ID = "app.lumesca.Lumesca"
 CONFIG = "etc/lumesca/share-server.conf"
 UNIT = "usr/lib/systemd/system/lumesca-share-server.service"
+NGINX_SITE = "usr/share/doc/lumesca-share-server/nginx-share-proxy.conf.example"
 
 # Tool: the Debian package that has it.
 METADATA_TOOLS = {"desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream"}
@@ -40,7 +41,7 @@ PACKAGES = {
         f"usr/share/metainfo/{APP_ID}.metainfo.xml",
         f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
     ], "libqt6gui6"),
-    "lumesca-share-server": (["usr/bin/lumesca-share-server", CONFIG, UNIT], "libcurl4"),
+    "lumesca-share-server": (["usr/bin/lumesca-share-server", CONFIG, UNIT, NGINX_SITE], "libcurl4"),
 }
 
 
@@ -105,7 +106,7 @@ def unpack(debs, root: Path, scratch: Path):
         run("sh", "-n", control / script)
     unit = (root / UNIT).read_text()
     for line in ("DynamicUser=yes", "StateDirectory=lumesca-share-server", "NoNewPrivileges=yes",
-                 "ProtectSystem=strict",
+                 "ProtectSystem=strict", "MemoryMax=128M",
                  "ExecStart=/usr/bin/lumesca-share-server --config /etc/lumesca/share-server.conf"):
         check(re.search(rf"^{re.escape(line)}$", unit, re.M), f"the unit has {line}")
     service_config = (root / CONFIG).read_text()

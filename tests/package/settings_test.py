@@ -7,7 +7,8 @@ Each case sets one setting through one source (command-line option, environment
 variable, the default config file, or a config file named by --config or LUMESCA_CONFIG),
 runs the app headless and checks the effect where it shows: the share host receives the
 share post, the collector receives the page view under the property, ARM makes the
-device's Back key work, the data directory's stored profile is read."""
+device's Back key work, the data directory's stored profile is read, reduced motion puts a
+screen in place at once."""
 
 import json
 import platform
@@ -115,6 +116,16 @@ class ArchUnset(Arch):
         assert dump["fields"]["isLookMenuOn"], "the Back key acted without arch = ARM"
 
 
+class ReduceMotion(Probe):
+    """A quarter of a second into the slide to the look menu, it is already in place."""
+    value = "on"
+    script = harness.STARTED + "tap app/appMainMenuMC/lookMainMenuButton\nwait 0.25\ndump {dump}\n"
+
+    def check(self, dump):
+        x = dump["elements"]["app/lookMenu"]["x"]
+        assert x == 0, f"the look menu is at x {x}, part-way through its slide"
+
+
 class DataDir(Probe):
     uses_default_data_dir = False
 
@@ -135,6 +146,7 @@ SETTINGS = {
     "analytics_property": ("--analytics-property", "LUMESCA_ANALYTICS_PROPERTY", AnalyticsProperty),
     "arch": ("--arch", "LUMESCA_ARCH", Arch),
     "data_dir": ("--data-dir", "LUMESCA_DATA_DIR", DataDir),
+    "reduce_motion": ("--reduce-motion", "LUMESCA_REDUCE_MOTION", ReduceMotion),
 }
 SOURCES = ["option", "environment", "default config file"]
 CASES = [(key, source) for key in SETTINGS for source in SOURCES] + [

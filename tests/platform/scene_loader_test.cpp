@@ -207,6 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "@FIX@/absent.json"},
         BrokenScene{"IncludeWithOtherKeys", inRoot(R"({"include": "@FIX@/panel.json", "x": 1})"), "#0",
                     "allows no other keys"},
+        BrokenScene{"UnknownRole", inRoot(R"({"name": "box", "type": "container", "role": "slider"})"), "box",
+                    "\"role\" has no value \"slider\""},
+        BrokenScene{"ShortcutNoKey", inRoot(R"({"name": "box", "type": "container", "shortcut": "NoSuchKey"})"),
+                    "box", "\"shortcut\" is no key"},
+        BrokenScene{"ShortcutWithModifier", inRoot(R"({"name": "box", "type": "container", "shortcut": "Ctrl+A"})"),
+                    "box", "\"shortcut\" is no key"},
         BrokenScene{"MissingFont", R"({"fonts": ["@FIX@/none.ttf"], "root": {"type": "container"}})", "(top level)",
                     "cannot load the font"}),
     [](const ::testing::TestParamInfo<BrokenScene>& info) { return std::string(info.param.label); });

@@ -48,6 +48,14 @@ TEST_F(SceneTapsTest, HitsTheTopmostShownElementThatTakesTaps) {
         {205, 405, "(nothing)", "art is hit only where its painted shape lies"},
         {220, 420, "dot", "inside the painted shape"},
         {150, 150, "(nothing)", "nothing there"},
+        {10, 750, "parkedLeft", "the part of an element inside the scene"},
+        {-28, 750, "(nothing)", "left of the scene, where the element goes on"},
+        {470, 750, "parkedRight", "the part inside, on the right"},
+        {480, 750, "(nothing)", "the first point right of the scene"},
+        {510, 750, "(nothing)", "right of the scene"},
+        {250, 790, "parkedBelow", "the part inside, at the bottom"},
+        {250, 800, "(nothing)", "the first point below the scene"},
+        {250, 840, "(nothing)", "below the scene"},
     };
     for (const auto& c : cases) EXPECT_EQ(hitPath(c.x, c.y), c.hit) << c.why;
 }
@@ -148,14 +156,41 @@ TEST_F(SceneEntryTest, LeavesTheAppWideKeysToTheWindow) {
     EXPECT_EQ(entry().text(), "x");
 }
 
+// A line break pasted or set becomes a space, a run of them (CR LF, a blank line) one
+// space, and typing goes on after the pasted text.
 TEST_F(SceneEntryTest, PastedAndSetTextStaysOnOneLine) {
     entry().setText("me@\nexample\n");
-    EXPECT_EQ(entry().text(), "me@example");
+    EXPECT_EQ(entry().text(), "me@ example ");
 
+    entry().setText("me@");
     entry().focus();
-    QGuiApplication::clipboard()->setText(QStringLiteral("\nother\r\n.org"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\r\ntwo\n\nthree\u2028four"));
     key(Qt::Key_V, {}, Qt::ControlModifier);
-    EXPECT_EQ(entry().text(), "me@exampleother.org");
+    key(Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(entry().text(), "me@one two three fourx");
+}
+
+// Text longer than the field scrolls with the caret: after End the end shows, after Home
+// the start. Spaces then capitals, so only the capitals draw.
+TEST_F(SceneEntryTest, TheCaretStaysInViewAsTheTextOutgrowsTheField) {
+    const Rect field = entry().sceneBounds();
+    const QRect rightHalf(int(field.x + field.width / 2), int(field.y), int(field.width / 2), int(field.height));
+    auto inkOnTheRight = [&] {
+        const QImage image = test::renderScene(*scene);
+        int ink = 0;
+        for (int y = rightHalf.top(); y <= rightHalf.bottom(); ++y)
+            for (int x = rightHalf.left(); x <= rightHalf.right(); ++x) ink += image.pixelColor(x, y).lightness() < 128;
+        return ink;
+    };
+    tap(10, 610);
+    const QString typed = QString(150, ' ') + QString(10, 'W');
+    for (const QChar c : typed) key(c == ' ' ? Qt::Key_Space : Qt::Key_W, QString(c));
+    ASSERT_EQ(entry().text().size(), 160u);
+    EXPECT_GT(inkOnTheRight(), 100) << "the end, where typing goes, is out of view";
+    key(Qt::Key_Home);
+    EXPECT_EQ(inkOnTheRight(), 0) << "the start does not show after Home";
+    key(Qt::Key_End);
+    EXPECT_GT(inkOnTheRight(), 100) << "the end does not show after End";
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 const std::pair<std::string, std::string Settings::*> kFields[] = {
     {"share_host", &Settings::shareHost},   {"analytics_url", &Settings::analyticsUrl},
     {"analytics_property", &Settings::analyticsProperty}, {"arch", &Settings::architecture},
-    {"data_dir", &Settings::dataDir},
+    {"data_dir", &Settings::dataDir},       {"reduce_motion", &Settings::reduceMotion},
 };
 
 TEST(Settings, StrongerSourcesWinForEveryKey) {

@@ -42,6 +42,38 @@ TEST(TweenEngine, StartingATweenDropsEveryEarlierTweenOfThatTargetWithItsComplet
     EXPECT_DOUBLE_EQ(a.alpha, 0);
 }
 
+// What keeps a screen from taking taps: a slide, or a fade from or to nothing, running or
+// still in its delay; not a wait in place, a dimming, a tint or a tween that has ended.
+TEST(TweenEngine, MovesWhileSlidingOrFadingInOrOut) {
+    const struct {
+        const char* what;
+        TweenProperty property;
+        double from, to, delay, after;
+        bool moves;
+    } cases[] = {
+        {"a slide", TweenProperty::X, 480, 0, 0, 0.25, true},
+        {"a slide still in its delay", TweenProperty::X, 480, 0, 0.25, 0.1, true},
+        {"a slide that has ended", TweenProperty::X, 480, 0, 0, 0.6, false},
+        {"a wait where it is", TweenProperty::X, 0, 0, 0, 0.25, false},
+        {"a fade in from nothing", TweenProperty::Alpha, 0, 1, 0, 0.25, true},
+        {"a fade out to nothing", TweenProperty::Alpha, 1, 0, 0, 0.25, true},
+        {"a dimming between visible opacities", TweenProperty::Alpha, 0.25, 1, 0, 0.25, false},
+        {"an opacity held as a wait", TweenProperty::Alpha, 1, 1, 0.5, 0.25, false},
+    };
+    for (const auto& c : cases) {
+        TweenEngine engine;
+        Box box;
+        (c.property == TweenProperty::X ? box.x : box.alpha) = c.from;
+        engine.start(TweenRequest{&box, c.property, c.to, {}, 0.5, {}}, c.delay);
+        engine.advance(c.after);
+        EXPECT_EQ(engine.moves(box), c.moves) << c.what;
+    }
+    TweenEngine engine;
+    Box box;
+    engine.tweenTint(box, ColorTransform::tint(0xff0000), 0.5);
+    EXPECT_FALSE(engine.moves(box)) << "a tint";
+}
+
 TEST(TweenEngine, ATweenInADelayedGroupCountsAsStartedWhenTheGroupIsSetUp) {
     TweenEngine engine;
     Box a, b;
@@ -183,6 +215,94 @@ TEST(TweenEngine, WakesTheFrameClockOnlyWhenGoingFromIdleToBusy) {
     engine.advance(2);
     engine.tweenX(a, 0, 1.0);
     EXPECT_EQ(wakes, 2);
+}
+
+}  // namespace
+}  // namespace lumesca
+
+namespace lumesca {
+namespace {
+
+// A small sequence as screens use it: a delayed slide of two screens, a fade chained from
+// one completion, a slide cut short by another; each completion logged with its time.
+std::vector<std::pair<std::string, double>> playScreens(TweenEngine& engine, Box& a, Box& b, Box& c) {
+    std::vector<std::pair<std::string, double>> log;
+    const auto note = [&](const char* what) { return [&, what] { log.emplace_back(what, engine.now()); }; };
+    a.x = 480;
+    engine.startGroup(0.25, {TweenRequest{&a, TweenProperty::X, 0, {}, 0.5, note("a in")},
+                             TweenRequest{&b, TweenProperty::X, -480, {}, 0.5, [&, n = note("b out")] {
+                                              n();
+                                              engine.tweenAlpha(c, 0, 1.0, 0, note("c faded"));
+                                          }}});
+    engine.advance(0.3);
+    engine.tweenX(a, 240, 0.5, 0, note("a cut short"));
+    for (int i = 0; i < 180; ++i) engine.advance(1.0 / 60);
+    return log;
+}
+
+TEST(TweenEngine, ReducedMotionKeepsEveryCompletionItsTimeAndOrder) {
+    TweenEngine plain, reduced;
+    reduced.setReducedMotion(true);
+    Box a1, b1, c1, a2, b2, c2;
+    const auto expected = playScreens(plain, a1, b1, c1);
+    EXPECT_EQ(playScreens(reduced, a2, b2, c2), expected);
+    EXPECT_EQ(expected.size(), 3u);
+    for (const auto& [plainBox, reducedBox] : {std::pair{&a1, &a2}, {&b1, &b2}, {&c1, &c2}}) {
+        EXPECT_DOUBLE_EQ(reducedBox->x, plainBox->x);
+        EXPECT_DOUBLE_EQ(reducedBox->alpha, plainBox->alpha);
+    }
+}
+
+// No frame shows the target between its places: it fades out where it was and in where it goes,
+// at once, then stays put for the rest of the slide's time.
+TEST(TweenEngine, AReducedSlideFadesThroughQuicklyAndNeverMoves) {
+    TweenEngine engine;
+    engine.setReducedMotion(true);
+    Box box;
+    box.x = 480;
+    box.alpha = 0.8;
+    bool done = false;
+    engine.tweenX(box, 0, 0.5, 0, [&] { done = true; });
+    double lowest = 1;
+    for (double t = 0; t < 0.49; t += 1.0 / 120) {
+        engine.advance(1.0 / 120);
+        EXPECT_TRUE(box.x == 480 || box.x == 0) << box.x;
+        lowest = std::min(lowest, box.alpha);
+        if (engine.now() >= TweenEngine::kReducedSeconds) {
+            EXPECT_EQ(box.x, 0);
+            EXPECT_DOUBLE_EQ(box.alpha, 0.8);
+        }
+    }
+    EXPECT_LT(lowest, 0.1);
+    EXPECT_FALSE(done);
+    engine.advance(0.02);
+    EXPECT_TRUE(done);
+}
+
+TEST(TweenEngine, AReducedSlideCutShortOrInOneStepLeavesTheOpacityAsItWas) {
+    for (const bool cut : {false, true}) {
+        TweenEngine engine;
+        engine.setReducedMotion(true);
+        Box box;
+        box.alpha = 0.6;
+        engine.tweenX(box, 480, 0.5);
+        engine.advance(cut ? 0.05 : 5.0);  // cut: half-faded out when stopped
+        if (cut) engine.stop(box);
+        EXPECT_DOUBLE_EQ(box.alpha, 0.6) << cut;
+    }
+}
+
+TEST(TweenEngine, AReducedFadeEndsQuicklyAndCompletesOnTime) {
+    TweenEngine engine;
+    engine.setReducedMotion(true);
+    Box box;
+    double doneAt = -1;
+    engine.tweenAlpha(box, 0, 1.0, 0, [&] { doneAt = engine.now(); });
+    for (int i = 0; i < 12; ++i) engine.advance(1.0 / 60);
+    EXPECT_DOUBLE_EQ(box.alpha, 0);
+    EXPECT_LT(doneAt, 0);
+    for (int i = 0; i < 60; ++i) engine.advance(1.0 / 60);
+    EXPECT_NEAR(doneAt, 1.0, 1e-9);
 }
 
 }  // namespace

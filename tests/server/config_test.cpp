@@ -62,6 +62,11 @@ void expectSameSettings(const Config& a, const Config& b) {
     EXPECT_EQ(a.retry.giveUpAfter, b.retry.giveUpAfter);
     EXPECT_EQ(a.relayCheckEvery, b.relayCheckEvery);
     EXPECT_EQ(a.deliveryWorkers, b.deliveryWorkers);
+    EXPECT_EQ(a.palettes.allowOther, b.palettes.allowOther);
+    EXPECT_EQ(a.palettes.shopHosts, b.palettes.shopHosts);
+    EXPECT_EQ(a.trustedProxies.size(), b.trustedProxies.size());
+    EXPECT_EQ(a.rateLimitStore, b.rateLimitStore);
+    EXPECT_EQ(a.recipientTagSecretFile, b.recipientTagSecretFile);
 }
 
 TEST(Config, DefaultsServeTheAppsShareHost) {
@@ -89,7 +94,9 @@ TEST(Config, ExampleFileDocumentsEveryKeyWithItsDefault) {
           "max_field_bytes", "client_rate_limit", "client_rate_window_seconds", "recipient_rate_limit",
           "recipient_rate_window_seconds", "max_connections", "read_timeout_ms", "request_timeout_ms",
           "write_timeout_ms", "spool", "smtp_helo_name", "smtp_tls_name", "smtp_ca_file", "retry_first_seconds",
-          "retry_longest_seconds", "retry_for_seconds", "relay_check_seconds", "delivery_workers"}) {
+          "retry_longest_seconds", "retry_for_seconds", "relay_check_seconds", "delivery_workers",
+          "allow_other_palettes", "shop_hosts", "trusted_proxies", "rate_limit_store",
+          "recipient_tag_secret_file"}) {
         EXPECT_NE(text.find(std::string("\n") + key + " ="), std::string::npos) << key;
     }
 }
@@ -140,6 +147,14 @@ TEST(Config, RefusesBadSettings) {
         {"retry_for_seconds = 0", "between", true},
         {"delivery_workers = 65", "between", true},
         {"spool =", "spool", false},
+        {"allow_other_palettes = maybe", "true or false", true},
+        {"shop_hosts = shop.example.com, evil.example/path", "not a host name", true},
+        {"trusted_proxies = 10.0.0.0/8 proxy.example", "not an address or CIDR range", true},
+        {"trusted_proxies = 10.0.0.0/40", "not an address or CIDR range", true},
+        {"rate_limit_store = memcached://127.0.0.1:11211", "redis://HOST:PORT", true},
+        {"rate_limit_store = redis://127.0.0.1", "HOST:PORT", true},
+        {"rate_limit_store = redis://127.0.0.1:6379", "recipient_tag_secret_file", false},
+        {"recipient_tag_secret_file = /nonexistent/secret", "recipient_tag_secret_file: cannot read", false},
     };
     const testing::TempDir dir;
     for (const Case& c : cases) {
@@ -148,6 +163,28 @@ TEST(Config, RefusesBadSettings) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.line << " -> " << error;
         EXPECT_EQ(error.find("bad.conf:2:") != std::string::npos, c.namesLine) << error;
     }
+}
+
+TEST(Config, ReadsTheGuards) {
+    const testing::TempDir dir;
+    const auto secret = writeFile(dir, "tag.secret", "s3cret\n");
+    const auto open = writeFile(dir, "open.secret", "s3cret\n", 0644);
+    const auto file = writeFile(dir, "server.conf",
+                                "allow_other_palettes = true\nshop_hosts = Shop.Example.com,  www.corallo.example\n"
+                                "trusted_proxies = 127.0.0.1, 10.0.0.0/8 ::1\n"
+                                "rate_limit_store = redis://127.0.0.1:6379\nrecipient_tag_secret_file = " +
+                                    secret.string() + "\n");
+    const Config config = loadConfig(file, {}, nullptr);
+    EXPECT_TRUE(config.palettes.allowOther);
+    EXPECT_EQ(config.palettes.shopHosts, (std::vector<std::string>{"shop.example.com", "www.corallo.example"}));
+    EXPECT_EQ(config.trustedProxies.size(), 3u);
+    EXPECT_EQ(config.rateLimitStore, "redis://127.0.0.1:6379");
+    EXPECT_EQ(config.recipientTagSecret, "s3cret");
+    const std::string error =
+        errorOf([&] { loadConfig(file, {{"recipient_tag_secret_file", open.string()}}, nullptr); });
+    EXPECT_NE(error.find("recipient_tag_secret_file: " + open.string() + " is open to other users"), std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("s3cret"), std::string::npos);
 }
 
 // A relay on another host judges the sender and the EHLO name; the local mail system does not.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "looks/catalogue.h"
 #include "server/outbox.h"
 #include "server/server.h"
 #include "tests/server/support.h"
@@ -87,6 +88,31 @@ TEST_F(ShareHttp, EmptyPaletteStillSends) {
     EXPECT_EQ(delivered().size(), 1u);
 }
 
+// By default the mail carries only the catalogue's own palettes; anything else is refused
+// with 422 and logged, without the address.
+TEST_F(ShareHttp, OnlyCataloguePalettesAreMailedByDefault) {
+    start([](Config& c) { c.palettes = {}; });
+    ASSERT_EQ(status(formBody(testing::cataloguePalette("private.person@example.com"))), 202);
+    ASSERT_EQ(delivered().size(), 1u);
+    const auto mail = testing::parseMail(testing::readFile(delivered()[0]));
+    EXPECT_NE(mail.parts[0].text.find(std::string(catalogue::entry(catalogue::LookId::Glamour, 12).slots[0].product)),
+              std::string::npos);
+
+    auto linked = testing::cataloguePalette("private.person@example.com");
+    testing::setVariable(linked, "Lipstick_Link", "login.evil.example/reset");
+    for (const auto& variables : {linked, testing::fullPalette("private.person@example.com"),
+                                  testing::emptyPalette("private.person@example.com")}) {
+        const auto result = server->post(formBody(variables));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 422);
+        EXPECT_EQ(result->body, "only the catalogue's palettes are mailed");
+    }
+    EXPECT_EQ(delivered().size(), 1u);
+    const auto lines = server->logLines(7);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "palette refused: only the catalogue's palettes are mailed"), 3);
+    for (const auto& line : lines) EXPECT_EQ(line.find("private"), std::string::npos) << line;
+}
+
 TEST_F(ShareHttp, HeaderInjectionIsRefusedAndSendsNothing) {
     start();
     auto palette = testing::emptyPalette("");
@@ -125,7 +151,6 @@ TEST_F(ShareHttp, PaletteMarkupArrivesEscaped) {
     testing::setVariable(variables, "Eye_Shadow_Color", "<script>alert('x')</script>");
     testing::setVariable(variables, "Mascara_Product", "& = + % # < > \"");
     testing::setVariable(variables, "Blush_Description", ". a tip that starts with a dot");
-    testing::setVariable(variables, "Lip_Gloss_Product_Link", "javascript:alert(1)");
     ASSERT_EQ(status(formBody(variables)), 202);
     ASSERT_EQ(delivered().size(), 1u);
     const std::string raw = testing::readFile(delivered()[0]);
@@ -136,7 +161,6 @@ TEST_F(ShareHttp, PaletteMarkupArrivesEscaped) {
     EXPECT_EQ(html.find("<script>"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(html.find("&amp; = + % # &lt; &gt; &quot;"), std::string::npos);
-    EXPECT_EQ(html.find("href=\"http://javascript"), std::string::npos);
     EXPECT_NE(mail.parts[0].text.find("Product: & = + % # < > \""), std::string::npos);
     EXPECT_NE(mail.parts[0].text.find("Tip: . a tip"), std::string::npos);
 }

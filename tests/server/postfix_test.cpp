@@ -32,18 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPostfix = "/usr/sbin/postfix";
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // Waits up to `limit` for the condition.
 bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -58,7 +46,7 @@ bool eventually(const std::function<bool()>& condition, std::chrono::seconds lim
 // example.com delivered by virtual(8) into one maildir.
 class PrivatePostfix {
 public:
-    explicit PrivatePostfix(const std::filesystem::path& dir) : dir_(dir), port_(freePort()) {
+    explicit PrivatePostfix(const std::filesystem::path& dir) : dir_(dir), port_(testing::freePort()) {
         const passwd* owner = getpwnam("postfix");
         if (!owner) throw std::runtime_error("no postfix user");
         for (const char* sub : {"conf", "queue", "data", "mail"}) std::filesystem::create_directories(dir_ / sub);
@@ -267,7 +255,7 @@ TEST_F(PostfixDelivery, KillingTheServerInABurstLosesNoAcceptedShare) {
                 const std::string recipient = "k" + std::to_string(c) + "-" + std::to_string(i) + "@example.com";
                 httplib::Client client("127.0.0.1", port);
                 client.set_connection_timeout(1s);
-                const auto result = client.Post(kSharePath, testing::formBody(testing::fullPalette(recipient)),
+                const auto result = client.Post(kSharePath, testing::formBody(testing::cataloguePalette(recipient)),
                                                 "application/x-www-form-urlencoded");
                 if (result && result->status == 202) {
                     const std::lock_guard lock(mutex);

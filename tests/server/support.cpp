@@ -1,5 +1,7 @@
 #include "tests/server/support.h"
 
+#include "looks/catalogue.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -97,6 +99,19 @@ Variables fullPalette(const std::string& recipient) {
         variables.emplace_back(slot.product, name + " Product");
         variables.emplace_back(slot.description, "Tip for the " + name + ".");
         variables.emplace_back(slot.link, "shop.example.com/p/" + std::to_string(variables.size()) + "?src=app");
+    }
+    return variables;
+}
+
+Variables cataloguePalette(const std::string& recipient, int look, int number) {
+    const auto id = static_cast<catalogue::LookId>(look);
+    const catalogue::Entry& entry = catalogue::entry(id, number);
+    Variables variables{{kRecipientField, recipient}};
+    for (std::size_t s = 0; s < kSlotCount; ++s) {
+        variables.emplace_back(kSlots[s].color, entry.slots[s].colorName);
+        variables.emplace_back(kSlots[s].product, entry.slots[s].product);
+        variables.emplace_back(kSlots[s].description, catalogue::tips(id)[s]);
+        variables.emplace_back(kSlots[s].link, entry.slots[s].link);
     }
     return variables;
 }
@@ -200,6 +215,9 @@ Config testConfig(const std::filesystem::path& outbox) {
     config.clientRate = {1000, std::chrono::seconds{60}};
     config.recipientRate = {1000, std::chrono::seconds{60}};
     config.maxConnections = 4;
+    // The test palettes are made up, their links on one shop host; the catalogue-only default
+    // has tests of its own.
+    config.palettes = {true, {"shop.example.com"}};
     config.timeouts = {std::chrono::milliseconds{300}, std::chrono::milliseconds{600},
                        std::chrono::milliseconds{1000}};
     return config;
@@ -224,6 +242,18 @@ std::vector<std::string> RunningServer::logLines(std::size_t count) const {
     std::unique_lock lock(mutex_);
     logged_.wait_for(lock, std::chrono::seconds{1}, [&] { return lines_.size() >= count; });
     return lines_;
+}
+
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
 }
 
 int connectLoopback(int port) {

@@ -22,6 +22,8 @@ std::string formBody(const Variables& variables);
 
 // The 37 variables of a share, every palette value distinct and naming its slot.
 Variables fullPalette(const std::string& recipient);
+// The 37 variables as the app posts one catalogue entry (Glamour 12 unless told).
+Variables cataloguePalette(const std::string& recipient, int look = 1, int number = 12);
 // The 37 variables with every palette value empty, as the app sends before any palette loaded.
 Variables emptyPalette(const std::string& recipient);
 void setVariable(Variables& variables, const std::string& name, const std::string& value);
@@ -75,6 +77,9 @@ private:
     ShareServer server_;
     int port_;
 };
+
+// A loopback port that was free a moment ago, for programs that cannot be given port 0.
+int freePort();
 
 // Raw TCP for clients that misbehave.
 int connectLoopback(int port);

@@ -29,6 +29,7 @@ namespace lumesca::test {
 namespace {
 
 using Kind = MonkeyEvent::Kind;
+using P = makeupApp_proto;
 
 constexpr std::size_t kHugeInput = 2;  // index of the 10 MB address in monkeyInputs()
 // An entry holding more than this is typed over next (the user undoes the mistake).
@@ -44,8 +45,9 @@ struct Weighted {
 
 // Per thousand events. A new run of the app (a restart, or a deactivation that quits)
 // loads the scene again and costs as much as a hundred other events.
-constexpr std::array<Weighted, 10> kEventWeights{{
-    {Kind::Tap, 440},
+constexpr std::array<Weighted, 12> kEventWeights{{
+    {Kind::Tap, 410},
+    {Kind::DoubleTap, 30},
     {Kind::Drag, 30},
     {Kind::Key, 120},
     {Kind::Swipe, 40},
@@ -53,8 +55,9 @@ constexpr std::array<Weighted, 10> kEventWeights{{
     {Kind::Activate, 15},
     {Kind::Deactivate, 4},
     {Kind::Answer, 40},
-    {Kind::Wait, 229},
+    {Kind::Wait, 227},
     {Kind::Restart, 2},
+    {Kind::Settle, 2},
 }};
 
 // Points and times on a grid that prints exactly.
@@ -121,14 +124,18 @@ void collectTargets(const Element& parent, std::vector<TapTarget>& all, std::vec
     }
 }
 
-MonkeyEvent randomTap(std::mt19937& random, const Scene& scene) {
+// A random point: mostly on the scene or just beside it, now and then far out in the
+// bands of a large window, where screens wait off the scene.
+MonkeyEvent randomTap(std::mt19937& random, const Scene& scene, Kind kind) {
     MonkeyEvent e;
-    e.kind = Kind::Tap;
+    e.kind = kind;
+    if (kind == Kind::DoubleTap) e.seconds = onGrid(uniform(random, 0.02, 0.099), 0.001);
     std::vector<TapTarget> all, armed;
     collectTargets(scene.root(), all, armed);
     if (all.empty() || chance(random, 0.15)) {
-        e.x = onGrid(uniform(random, -10, Scene::width + 10), 0.01);
-        e.y = onGrid(uniform(random, -10, Scene::height + 10), 0.01);
+        const bool far = chance(random, 0.4);
+        e.x = onGrid(far ? uniform(random, -Scene::width, 2 * Scene::width) : uniform(random, -10, Scene::width + 10), 0.01);
+        e.y = onGrid(far ? uniform(random, -200, Scene::height + 200) : uniform(random, -10, Scene::height + 10), 0.01);
         return e;
     }
     const TapTarget& t = pick(random, !armed.empty() && chance(random, 0.7) ? armed : all);
@@ -230,10 +237,141 @@ std::string storedProfile(const std::string& dataDir) {
     return storedObject(doc.object());
 }
 
+// Whether anything of the element draws inside the scene: some leaf shown, not fully
+// transparent along the way, overlapping 0..480 x 0..800.
+bool drawsInScene(const Element& e, double alpha = 1) {
+    if (!e.visible()) return false;
+    alpha *= e.alpha();
+    if (alpha <= 0) return false;
+    if (e.kind() != ElementKind::Container) {
+        const Rect b = e.sceneBounds();
+        return b.x < Scene::width && b.x + b.width > 0 && b.y < Scene::height && b.y + b.height > 0 && b.width > 0 &&
+               b.height > 0;
+    }
+    return std::any_of(e.children().begin(), e.children().end(),
+                       [&](const auto& child) { return drawsInScene(*child, alpha); });
+}
+
+bool shownFrom(const Element& e) {
+    for (const Element* at = e.parent(); at != nullptr; at = at->parent())
+        if (!at->visible() || at->alpha() <= 0) return false;
+    return drawsInScene(e);
+}
+
+// Every screen of the app, in stacking order.
+constexpr std::array<Element* P::*, 11> kScreens{
+    &P::setupMc,   &P::masterLookMenu, &P::makeupColors, &P::mDetails,   &P::faceChart,    &P::lookTipMC,
+    &P::shareMC,   &P::tipMenuMC,      &P::makeupKitMC,  &P::masterMenu, &P::splashScreen,
+};
+
+// The one screen the navigation state says is shown; none where it does not say (the
+// launch, and a first run's wizard, which runs without its flag).
+Element* expectedScreen(const makeupApp_proto& app) {
+    if (app.setupModeIsOn) return app.setupMc;
+    if (app.isMainMenuOn) return app.masterMenu;
+    if (app.isTipMenuOn) return app.tipMenuMC;
+    if (app.isKitMenuOn) return app.makeupKitMC;
+    if (!app.isLookMenuOn) return nullptr;
+    const std::array<std::pair<const char*, Element*>, 5> looks{{{"palette", app.makeupColors},
+                                                                 {"details", app.mDetails},
+                                                                 {"Face Chart", app.faceChart},
+                                                                 {"Share", app.shareMC},
+                                                                 {"tips", app.lookTipMC}}};
+    for (const auto& [mode, screen] : looks)
+        if (app.looksMode == mode) return screen;
+    return app.masterLookMenu;
+}
+
+// Once every motion has ended, the screen the state names is in view and no other screen
+// draws inside the scene. The Menu key puts the main menu over whatever is open and leaves
+// the state as it is: then the menu in place covers the rest.
+std::string screensShown(AppFixture& f) {
+    const makeupApp_proto& app = f.app();
+    if (!app.initComplete || f.scene().tweens().busy()) return {};
+    const Element& menu = *app.masterMenu;
+    if (menu.x() == 0 && menu.alpha() == 1 && shownFrom(menu)) return {};
+    const Element* expected = expectedScreen(app);
+    if (expected == nullptr) return {};
+    if (!shownFrom(*expected)) return "screens: " + expected->path() + ", which the state names, is not in view";
+    for (Element* P::*screen : kScreens) {
+        const Element& other = *(app.*screen);
+        if (&other != expected && shownFrom(other))
+            return "screens: " + other.path() + " shows in the scene at x " + std::to_string(other.x()) +
+                   " beside " + expected->path() + ", which the state names";
+    }
+    return {};
+}
+
 std::string invariants(AppFixture& f) {
     for (const std::string& problem : {familyFlags(f.app()), pictureHolders(f.scene()),
-                                       transparencies(f.scene().root()), storedProfile(f.dataDir())})
+                                       transparencies(f.scene().root()), storedProfile(f.dataDir()),
+                                       screensShown(f)})
         if (!problem.empty()) return problem;
+    return {};
+}
+
+// ---- what the wizard showed when a step was committed -----------------------------------
+
+struct WizardStep {
+    const char* mode;
+    Element* P::*screen;
+    std::optional<int> P::*code;
+    std::vector<std::string> values;
+};
+
+const std::array<WizardStep, 3>& wizardSteps() {
+    static const std::array<WizardStep, 3> steps{{
+        {"skin", &P::skinSetupScreen, &P::fid, {"fair", "medium", "dark"}},
+        {"eyes", &P::eyesSetupScreen, &P::eid, {"blue", "green", "brown"}},
+        {"hair", &P::hairSetupScreen, &P::hid, {"blonde", "brown", "black", "red"}},
+    }};
+    return steps;
+}
+
+// Shown, opaque and still, it and everything above it.
+bool settledInView(const Element& e, const TweenEngine& tweens) {
+    for (const Element* at = &e; at != nullptr; at = at->parent())
+        if (!at->visible() || at->alpha() != 1 || tweens.moves(*at)) return false;
+    return true;
+}
+
+// The step open and settled on the screen, with the value it shows; none if no step is.
+struct ShownChoice {
+    const WizardStep* step = nullptr;
+    std::string value;
+    std::array<std::optional<int>, 3> codes;
+};
+
+ShownChoice shownChoice(const AppFixture& f) {
+    const makeupApp_proto& app = f.app();
+    ShownChoice shown;
+    for (std::size_t i = 0; i < wizardSteps().size(); ++i) {
+        const WizardStep& step = wizardSteps()[i];
+        shown.codes[i] = app.*step.code;
+        if (app.setupMode == step.mode && settledInView(*(app.*step.screen), f.scene().tweens())) {
+            shown.step = &step;
+            shown.value = app.currentNavSetupTxt;
+        }
+    }
+    return shown;
+}
+
+// A code that changed with a tap was chosen on its step's settled screen, as the value shown.
+std::string committedAsShown(const AppFixture& f, const ShownChoice& before) {
+    const makeupApp_proto& app = f.app();
+    for (std::size_t i = 0; i < wizardSteps().size(); ++i) {
+        const WizardStep& step = wizardSteps()[i];
+        const std::optional<int> now = app.*step.code;
+        if (now == before.codes[i]) continue;
+        const std::string committed = now ? std::to_string(*now) : "nothing";
+        if (before.step != &step)
+            return std::string("profile: the ") + step.mode + " step was committed as " + committed +
+                   " while it was not settled on the screen";
+        const auto place = std::find(step.values.begin(), step.values.end(), before.value);
+        if (!now || place == step.values.end() || *now != int(place - step.values.begin()) + 1)
+            return std::string("profile: the ") + step.mode + " step was committed as " + committed + " while it showed " +
+                   before.value;
+    }
     return {};
 }
 
@@ -310,6 +448,10 @@ std::string MonkeyEvent::describe() const {
         out << "tapat " << x << ' ' << y;
         if (!aimedAt.empty()) out << "  # " << aimedAt;
         break;
+    case Kind::DoubleTap:
+        out << "tapat " << x << ' ' << y << ", twice, " << seconds << " s apart";
+        if (!aimedAt.empty()) out << "  # " << aimedAt;
+        break;
     case Kind::Drag: out << "press at " << x << ' ' << y << ", release at " << toX << ' ' << toY; break;
     case Kind::Key: out << "key " << keyName(key); break;
     case Kind::Swipe: out << "swipe " << (offset < 0 ? "left" : "right"); break;
@@ -322,6 +464,7 @@ std::string MonkeyEvent::describe() const {
     case Kind::Answer: out << "the oldest pending share request " << (answerOk ? "succeeds" : "fails"); break;
     case Kind::Wait: out << "wait " << seconds; break;
     case Kind::Restart: out << "restart the app, architecture " << (arm ? "ARM" : "x86_64"); break;
+    case Kind::Settle: out << "settle, back to the main menu one level at a time, open each section"; break;
     }
     return out.str();
 }
@@ -379,8 +522,12 @@ MonkeyEvent MonkeyRun::randomEvent(std::mt19937& random) {
     const bool focused = graphicsSceneOf(fixture_.scene()).focusItem() != nullptr;
     MonkeyEvent e;
     e.kind = focused && chance(random, 0.5) ? Kind::Type : randomKind(random);
+    // An impatient user taps again while a screen slides or fades.
+    if (fixture_.scene().tweens().busy() && e.kind != Kind::Type && chance(random, 0.3))
+        e.kind = chance(random, 0.2) ? Kind::DoubleTap : Kind::Tap;
     switch (e.kind) {
-    case Kind::Tap: return randomTap(random, fixture_.scene());
+    case Kind::Tap:
+    case Kind::DoubleTap: return randomTap(random, fixture_.scene(), e.kind);
     case Kind::Drag:
         e.x = onGrid(uniform(random, 0, Scene::width), 0.01);
         e.y = onGrid(uniform(random, 0, Scene::height), 0.01);
@@ -402,7 +549,8 @@ MonkeyEvent MonkeyRun::randomEvent(std::mt19937& random) {
     case Kind::Wait: e.seconds = randomWait(random); break;
     case Kind::Restart: e.arm = chance(random, 0.75); break;
     case Kind::Activate:
-    case Kind::Deactivate: break;
+    case Kind::Deactivate:
+    case Kind::Settle: break;
     }
     return e;
 }
@@ -424,22 +572,25 @@ void MonkeyRun::drawFrame() {
 
 std::string MonkeyRun::step(const MonkeyEvent& event) {
     try {
-        apply(event);
+        std::string problem = apply(event);
         QCoreApplication::processEvents();
         drawFrame();
-        return invariants(fixture_);
+        return problem.empty() ? invariants(fixture_) : problem;
     } catch (const std::exception& e) {
         return std::string("exception: ") + e.what();
     }
 }
 
-void MonkeyRun::apply(const MonkeyEvent& event) {
+std::string MonkeyRun::apply(const MonkeyEvent& event) {
     Scene& scene = fixture_.scene();
     switch (event.kind) {
-    case Kind::Tap:
-        scene.press(event.x, event.y);
-        scene.release(event.x, event.y);
-        break;
+    case Kind::Tap: return tap(event.x, event.y);
+    case Kind::DoubleTap: {
+        std::string problem = tap(event.x, event.y);
+        fixture_.advance(event.seconds);
+        return problem.empty() ? tap(event.x, event.y) : problem;
+    }
+    case Kind::Settle: return settleAndTour();
     case Kind::Drag:
         scene.press(event.x, event.y);
         scene.release(event.toX, event.toY);
@@ -457,6 +608,120 @@ void MonkeyRun::apply(const MonkeyEvent& event) {
     case Kind::Wait: fixture_.advance(event.seconds); break;
     case Kind::Restart: restart(event.arm); break;
     }
+    return {};
+}
+
+namespace {
+
+constexpr double kSettleSeconds = 10;  // longer than any sequence: the launch, the wizard's close
+constexpr double kScreenSeconds = 1.5;  // for a screen to come in, delays and fades included
+
+// How many Backs take what is shown to the main menu: one per level, counted from the
+// screens and pages in view, not from the state, so a state left behind by an earlier
+// visit shows as a Back that does nothing.
+int levelsToMainMenu(const makeupApp_proto& app) {
+    auto anyShown = [&](std::initializer_list<Element* P::*> pages) {
+        return std::any_of(pages.begin(), pages.end(), [&](Element* P::*page) { return shownFrom(*(app.*page)); });
+    };
+    if (app.isMainMenuOn) return 0;
+    if (app.isLookMenuOn) {
+        if (anyShown({&P::mDetails, &P::faceChart, &P::shareMC, &P::lookTipMC})) return 3;
+        return anyShown({&P::makeupColors}) ? 2 : 1;
+    }
+    if (app.isTipMenuOn) {
+        if (anyShown({&P::proTipsEyeShadowMC, &P::proTipsEyeBrowsMC, &P::proTipsEyeLinerMC, &P::proTipsFaceBlushMC,
+                      &P::proTipsFaceFoundationMC, &P::proTipsFaceConcealerMC, &P::proTipsLipsLinerMC,
+                      &P::proTipsLipsLipstickMC}))
+            return 3;
+        return anyShown({&P::tipsEyesMC, &P::tipsFaceMC, &P::tipsLipsMC}) ? 2 : 1;
+    }
+    if (app.isKitMenuOn) return anyShown({&P::prepNotesMC, &P::brushNotesMC, &P::spongeNotesMC, &P::pencilNotesMC}) ? 2 : 1;
+    return 1;
+}
+
+struct Section {
+    const char* name;
+    const char* button;  // on the main menu
+    bool P::*flag;
+    Element* P::*screen;
+    std::array<Element* P::*, 3> firstScreenButtons;  // each must take a tap where it shows
+};
+
+const std::array<Section, 3> kSections{{
+    {"looks", "app/appMainMenuMC/lookMainMenuButton", &P::isLookMenuOn, &P::masterLookMenu, {nullptr, nullptr, nullptr}},
+    {"tips", "app/appMainMenuMC/tipsMainMenuButton", &P::isTipMenuOn, &P::tipMenuMC,
+     {&P::tipsEyesButton, &P::tipsFaceButton, &P::tipsLipsButton}},
+    {"kit", "app/appMainMenuMC/kitMainMenuButton", &P::isKitMenuOn, &P::makeupKitMC,
+     {&P::kitPrepBttn, &P::kitBrushesBttn, &P::kitSpongesBttn}},
+}};
+
+// The buttons on a section's first screen; the look buttons are looked up when shown.
+std::vector<const Element*> firstScreenButtons(const AppFixture& f, const Section& section) {
+    std::vector<const Element*> buttons;
+    for (Element* P::*button : section.firstScreenButtons)
+        if (button) buttons.push_back(f.app().*button);
+    if (buttons.empty())
+        for (const char* look : {"app/lookMenu/lookButton1", "app/lookMenu/lookButton2", "app/lookMenu/lookButton3"})
+            buttons.push_back(&f.element(look));
+    return buttons;
+}
+
+// The button is what a tap at the centre of it takes: nothing lies over it.
+std::string uncovered(const AppFixture& f, const Element& button) {
+    const auto target = onScreen(button);
+    if (!target) return "settle: " + button.path() + " is off the screen";
+    const Element* hit = f.scene().hitTest(target->x, target->y);
+    for (const Element* at = hit; at != nullptr; at = at->parent())
+        if (at == &button) return {};
+    return "settle: " + button.path() + " is covered by " + (hit ? hit->path() : std::string("nothing"));
+}
+
+}  // namespace
+
+// One Back per level to the main menu, each level settling with the screen it names; then
+// each section opens on its first screen with nothing over it, and one Back closes it. The
+// wizard is left by completing it, so a run in it is left alone.
+std::string MonkeyRun::settleAndTour() {
+    AppFixture& f = fixture_;
+    const makeupApp_proto& app = f.app();
+    f.advance(kSettleSeconds);
+    if (!app.initComplete || app.setupMc->visible()) return {};
+    const Rect back = f.element("app/navBar/back").sceneBounds();
+    auto pressBack = [&] {
+        std::string problem = tap(back.x + back.width / 2, back.y + back.height / 2);
+        f.advance(kScreenSeconds);
+        return problem.empty() ? screensShown(f) : problem;
+    };
+    const int levels = levelsToMainMenu(app);
+    for (int level = 0; level < levels; ++level)
+        if (std::string problem = pressBack(); !problem.empty()) return problem;
+    if (!app.isMainMenuOn || app.masterMenu->x() != 0)
+        return "settle: " + std::to_string(levels) + " Backs, one per level, did not bring the main menu back";
+    for (const Section& section : kSections) {
+        const Element& button = f.element(section.button);
+        if (std::string problem = uncovered(f, button); !problem.empty()) return problem;
+        const auto at = onScreen(button);
+        if (std::string problem = tap(at->x, at->y); !problem.empty()) return problem;
+        f.advance(kScreenSeconds);
+        if (!(app.*section.flag)) return std::string("settle: the ") + section.name + " section did not open";
+        if (std::string problem = screensShown(f); !problem.empty()) return problem;
+        for (const Element* first : firstScreenButtons(f, section))
+            if (std::string problem = uncovered(f, *first); !problem.empty()) return problem;
+        if (std::string problem = pressBack(); !problem.empty()) return problem;
+        if (!app.isMainMenuOn) return std::string("settle: one Back did not close the ") + section.name + " section";
+    }
+    return {};
+}
+
+// A tap outside the scene, where screens wait, changes nothing of the app's state.
+std::string MonkeyRun::tap(double x, double y) {
+    const ShownChoice before = shownChoice(fixture_);
+    const bool outside = !(x >= 0 && x < Scene::width && y >= 0 && y < Scene::height);
+    const FieldList fields = outside ? fixture_.app().fieldValues() : FieldList{};
+    fixture_.scene().press(x, y);
+    fixture_.scene().release(x, y);
+    if (outside && fixture_.app().fieldValues() != fields) return "taps: a tap outside the scene changed the app";
+    return committedAsShown(fixture_, before);
 }
 
 // Into whichever entry has the keyboard focus, as the window would deliver it.

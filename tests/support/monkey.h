@@ -16,18 +16,21 @@ namespace lumesca::test {
 
 // One thing a user, the device, the network or time does to the app.
 struct MonkeyEvent {
-    enum class Kind { Tap, Drag, Key, Swipe, Type, Activate, Deactivate, Answer, Wait, Restart };
+    // DoubleTap: two taps at one point `seconds` apart. Settle: time enough for every motion
+    // to end, then Back one level at a time to the main menu, and each section opened and
+    // closed again from there.
+    enum class Kind { Tap, DoubleTap, Drag, Key, Swipe, Type, Activate, Deactivate, Answer, Wait, Restart, Settle };
     Kind kind = Kind::Wait;
-    double x = 0, y = 0;      // Tap and Drag: where the finger goes down
+    double x = 0, y = 0;      // Tap, DoubleTap and Drag: where the finger goes down
     double toX = 0, toY = 0;  // Drag: where it comes up
-    std::string aimedAt;      // Tap: the element chosen, for the report ("" for a random point)
+    std::string aimedAt;      // Tap, DoubleTap: the element chosen, for the report ("" for a random point)
     DeviceKey key = DeviceKey::Other;
     int offset = 0;            // Swipe: -1 left, +1 right
     std::size_t input = 0;     // Type: index into monkeyInputs()
     bool replace = false;      // Type: everything in the entry is selected first
     bool inputMethod = false;  // Type: committed by the input method rather than as a key press
     bool answerOk = true;      // Answer: the oldest pending share request succeeds or fails
-    double seconds = 0;        // Wait
+    double seconds = 0;        // Wait, and DoubleTap between its taps
     bool arm = true;           // Restart: the new run reports the architecture "ARM"
 
     // One line in the headless script's words where there is one ("tapat 240 400").
@@ -82,7 +85,11 @@ public:
     AppFixture& fixture() { return fixture_; }
 
 private:
-    void apply(const MonkeyEvent& event);
+    // The problem the event itself shows (a commit of a choice not on screen, a section
+    // that does not open on its first screen), or empty.
+    std::string apply(const MonkeyEvent& event);
+    std::string tap(double x, double y);
+    std::string settleAndTour();
     void type(const MonkeyEvent& event);
     void restart(bool arm);
     void drawFrame();

@@ -175,8 +175,9 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
-    // The app on a data directory holding a completed profile; its window found and sized.
-    void startApp() {
+    // The app on a data directory holding a completed profile; its window found and sized
+    // (left at the size it opens at without `size`).
+    void startApp(std::optional<QSize> size = QSize(kWindowWidth, kWindowHeight)) {
         QFile profile(QString::fromStdString(data_.file("myMakeupProfile.json")));
         ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
         profile.write(R"({"profileComplete": true, "profileType": 12, "fid": 1, "eid": 3, "hid": 4})");
@@ -188,8 +189,9 @@ protected:
         window_ =
             tool(tools_.xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Lumesca$"}).section('\n', 0, 0);
         ASSERT_FALSE(window_.isEmpty()) << "the app's window did not appear: " << app_.readAll().toStdString();
-        tool(tools_.xdotool,
-             {"windowsize", "--sync", window_, QString::number(kWindowWidth), QString::number(kWindowHeight)});
+        if (size)
+            tool(tools_.xdotool,
+                 {"windowsize", "--sync", window_, QString::number(size->width()), QString::number(size->height())});
         const QString geometry = tool(tools_.xdotool, {"getwindowgeometry", "--shell", window_});
         auto value = [&](const char* key) {
             for (const QString& line : geometry.split('\n'))
@@ -198,7 +200,8 @@ protected:
         };
         origin_ = QPoint(value("X"), value("Y"));
         placement_ = placementIn(value("WIDTH"), value("HEIGHT"));
-        ASSERT_EQ(value("WIDTH"), kWindowWidth) << geometry.toStdString();
+        windowSize_ = QSize(value("WIDTH"), value("HEIGHT"));
+        if (size) ASSERT_EQ(windowSize_, *size) << geometry.toStdString();
     }
 
     QImage screenshot() {
@@ -206,6 +209,15 @@ protected:
         QFile::remove(file);
         tool(tools_.import, {"-window", "root", file});
         return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The window's own pixels in a screenshot of the display.
+    QImage windowIn(const QImage& shot) const { return shot.copy(QRect(origin_, windowSize_)); }
+
+    // A real click at a point of the window (window pixels, not scene units).
+    void clickWindowAt(QPoint p) {
+        tool(tools_.xdotool,
+             {"mousemove", "--window", window_, QString::number(p.x()), QString::number(p.y()), "click", "1"});
     }
 
     QColor onDisplay(const QImage& shot, QPointF at) const {
@@ -260,6 +272,17 @@ protected:
         f.tap(path);
     }
 
+    // From the main menu, a click on each button in turn, each screen waited for as the
+    // fixture draws it once its seconds have passed.
+    void clickThrough(AppFixture& f, const std::vector<std::pair<const char*, double>>& way) {
+        expectScreen("main menu", test::renderScene(f.scene()), {});
+        for (const auto& [button, seconds] : way) {
+            click(f, button);
+            f.advance(seconds);
+            expectScreen(button, test::renderScene(f.scene()), {});
+        }
+    }
+
     Tools tools_;
     std::optional<VirtualDisplay> display_;
     QProcessEnvironment env_;
@@ -267,6 +290,7 @@ protected:
     QProcess app_;
     QString window_;
     QPoint origin_;
+    QSize windowSize_;
     Placement placement_;
 };
 
@@ -323,15 +347,9 @@ TEST_F(RealWindow, TypedKeysShowInTheShareFormsAddressField) {
     AppFixture f;
     f.storeProfile(12, 1, 3, 4);
     f.launch();
-    expectScreen("main menu", test::renderScene(f.scene()), {});
-    const std::array<std::pair<const char*, double>, 3> way{{{"app/appMainMenuMC/lookMainMenuButton", 1},
-                                                             {"app/lookMenu/lookButton2", 2},
-                                                             {"app/makeupPalete/shareBttn", 1}}};
-    for (const auto& [button, seconds] : way) {
-        click(f, button);
-        f.advance(seconds);
-        expectScreen(button, test::renderScene(f.scene()), {});
-    }
+    clickThrough(f, {{"app/appMainMenuMC/lookMainMenuButton", 1},
+                     {"app/lookMenu/lookButton2", 2},
+                     {"app/makeupPalete/shareBttn", 1}});
 
     const Rect field = f.element("app/shareMC/emailAddress").sceneBounds();
     constexpr double kTypedDark = 0.04;  // "mmmmmmmmmmmmmmmm" in dark ink; the placeholder is grey
@@ -341,6 +359,62 @@ TEST_F(RealWindow, TypedKeysShowInTheShareFormsAddressField) {
     QImage shot;
     const bool shown = QTest::qWaitFor([&] { return darkShare(shot = screenshot(), field) >= kTypedDark; }, kScreenWaitMs);
     EXPECT_TRUE(shown) << "the typed text does not show: " << darkShare(shot, field) << " of the field is dark";
+    EXPECT_EQ(app_.state(), QProcess::Running) << app_.readAll().toStdString();
+}
+
+// Pixels of the window that differ from the headless drawing by more than kPixelTolerance
+// in some channel. Both come from the same drawing code at one pixel per unit, so any
+// scaling or offset shows at once along every edge and text.
+constexpr int kPixelTolerance = 2;
+int differingPixels(const QImage& window, const QImage& drawn) {
+    if (window.size() != drawn.size()) return window.width() * window.height() + 1;
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor a = window.pixelColor(x, y), b = drawn.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > kPixelTolerance || std::abs(a.green() - b.green()) > kPixelTolerance ||
+                std::abs(a.blue() - b.blue()) > kPixelTolerance)
+                ++differing;
+        }
+    return differing;
+}
+
+// At the size it opens at, the window shows the scene at one device pixel per unit, with no
+// band: its capture is the headless screenshot at scale 1.
+TEST_F(RealWindow, AtItsDefaultSizeTheWindowIsTheHeadlessScreenshotPixelForPixel) {
+    startApp(std::nullopt);
+    ASSERT_EQ(windowSize_, QSize(480, 800)) << "the display has room for the default size";
+    AppFixture f;
+    f.storeProfile(12, 1, 3, 4);
+    f.launch();
+    const QImage drawn = test::renderScene(f.scene(), 1).convertToFormat(QImage::Format_RGB32);
+    int differing = -1;
+    QImage shot;
+    QTest::qWaitFor([&] { return (differing = differingPixels(windowIn(shot = screenshot()), drawn)) == 0; },
+                    kScreenWaitMs);
+    EXPECT_EQ(differing, 0) << "pixels of the window unlike the headless screenshot";
+    if (differing != 0) windowIn(shot).save(QString::fromStdString(shots_.file("window.png")));
+}
+
+// Maximised on a wide display the scene is 600 wide in the middle of a 1000 pixel window:
+// clicks in the bands left and right of it reach none of the screens waiting off the scene
+// (the main menu at -480, the palette's other panels at 480).
+TEST_F(RealWindow, ClicksInTheBandsOfAWideWindowReachNothing) {
+    startApp(QSize(1000, 1000));
+    AppFixture f;
+    f.storeProfile(12, 1, 3, 4);
+    f.launch();
+    clickThrough(f, {{"app/appMainMenuMC/lookMainMenuButton", 1},
+                     {"app/lookMenu/lookButton2", 2},
+                     {"app/makeupPalete/foundation_bttn", 1.5}});
+    const QImage details = test::renderScene(f.scene());
+    const QImage before = windowIn(screenshot());
+    for (const QPoint band : {QPoint(100, 556), QPoint(20, 300), QPoint(900, 556), QPoint(990, 900)}) {
+        clickWindowAt(band);
+        QTest::qWait(700);
+    }
+    EXPECT_EQ(windowIn(screenshot()), before) << "a click in a band changed the window";
+    expectScreen("details panel after the clicks", details, {});
     EXPECT_EQ(app_.state(), QProcess::Running) << app_.readAll().toStdString();
 }
 

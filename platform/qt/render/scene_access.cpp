@@ -1,5 +1,6 @@
 #include "platform/qt/render/scene_access.h"
 
+#include "platform/qt/render/focus_ring.h"
 #include "platform/qt/render/frame_prep.h"
 #include "platform/qt/scene/scene_impl.h"
 
@@ -18,6 +19,7 @@ void drawScene(const Scene& scene, QPainter& painter, const QRectF& target) {
     painter.translate(target.topLeft());
     painter.scale(target.width() / Scene::width, target.height() / Scene::height);
     drawFrame(*scene.impl().root, &painter);
+    drawFocusRing(scene, painter);
     painter.restore();
 }
 

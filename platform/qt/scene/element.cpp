@@ -318,4 +318,22 @@ void Element::focus() {
     d_->entry->focusAtEnd();
 }
 
+const std::string& Element::label() const { return d_->label; }
+
+void Element::setLabel(std::string label) {
+    if (label == d_->label) return;
+    d_->label = std::move(label);
+    scene().impl().accessChanged();
+}
+
+AccessRole Element::accessRole() const { return d_->role; }
+
+bool Element::enabled() const { return d_->enabled; }
+
+void Element::setEnabled(bool enabled) {
+    if (enabled == d_->enabled) return;
+    d_->enabled = enabled;
+    scene().impl().accessChanged();
+}
+
 }  // namespace lumesca

@@ -1,5 +1,7 @@
 #include "platform/qt/scene/element_builder.h"
 
+#include <QKeySequence>
+
 #include "platform/qt/scene/art_item.h"
 #include "platform/qt/scene/container_item.h"
 #include "platform/qt/scene/element_impl.h"
@@ -59,6 +61,9 @@ std::unique_ptr<Element> buildElement(Scene& scene, const ElementModel& model) {
     d->name = model.name;
     d->kind = model.kind;
     d->taps = model.taps;
+    d->label = model.label;
+    d->role = model.role;
+    if (!model.shortcut.isEmpty()) d->shortcut = QKeySequence::fromString(model.shortcut)[0].key();
     makeItem(*d, model);
     std::unique_ptr<Element> e = ElementImpl::make(std::move(d));
 

@@ -46,6 +46,10 @@ struct ElementImpl {
     FrameModel frames;
     int currentFrame = 1;
     std::vector<std::pair<std::string, TapHandler>> tapHandlers;
+    std::string label;
+    AccessRole role = AccessRole::Auto;
+    bool enabled = true;
+    int shortcut = 0;  // the Qt key that presses it, or none
 
     // A new element around `d`, whose item and kind are already set.
     static std::unique_ptr<Element> make(std::unique_ptr<ElementImpl> d);

@@ -1,21 +1,23 @@
 #include "platform/qt/scene/entry_item.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "platform/qt/render/element_paint.h"
+#include "platform/qt/services/bundled_fonts.h"
 
 namespace lumesca {
 
 namespace {
-
-// The muted text colour: 6.0:1 against the white field, where 4.5:1 is needed to read.
-const QColor kPlaceholderColor(0x6E, 0x5F, 0x64);
 
 bool passesThrough(const QEvent* event) {
     switch (event->type()) {
@@ -63,22 +65,44 @@ void EntryItem::setAppearance(const ColorTransform& ct) {
     unfocused_.invalidate();
 }
 
-// Pasted, dropped or composed text may bring line breaks: the entry joins them up.
+// Pasted, dropped or composed text may bring line breaks: each run of them (a CR LF, a
+// blank line) becomes one space, and the caret stays after what came in.
 void EntryItem::keepOneLine() {
     if (editing_) return;
     editing_ = true;
     QTextDocument* doc = document();
-    QTextCursor cursor(doc);
-    while (doc->blockCount() > 1) {
-        cursor.setPosition(doc->lastBlock().position());
-        cursor.deletePreviousChar();
-    }
-    const QString lineSeparator(QChar::LineSeparator);
-    for (QTextCursor found = doc->find(lineSeparator); !found.isNull(); found = doc->find(lineSeparator, found)) {
-        found.removeSelectedText();
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
+    const QString text = doc->toRawText();
+    // Laid out with the bundled fonts alone, the text is laid out again with the system's.
+    if (allowSystemFontFallbackFor(text, style_.font)) doc->markContentsDirty(0, doc->characterCount());
+    if (doc->blockCount() > 1 || text.contains(breaks)) {
+        const int caret = textCursor().position();
+        const QString before = QString(text.left(caret)).replace(breaks, QStringLiteral(" "));
+        doc->setPlainText(QString(text).replace(breaks, QStringLiteral(" ")));
+        QTextCursor cursor(doc);
+        cursor.setPosition(std::min<int>(before.size(), doc->characterCount() - 1));
+        setTextCursor(cursor);
     }
     editing_ = false;
     if (edited_) edited_(toPlainText());
+}
+
+void EntryItem::scrollToCaret() {
+    constexpr double kCaretRoom = 2;  // the caret's width and a pixel of air
+    const double width = boundingRect().width();
+    const QTextBlock block = document()->firstBlock();
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr || layout->lineCount() == 0 || width <= 0) {
+        scroll_ = 0;
+        return;
+    }
+    const QTextLine line = layout->lineAt(0);
+    const int at = textCursor().position() - block.position();
+    const double caret = line.cursorToX(at);
+    if (caret - scroll_ > width - kCaretRoom) scroll_ = caret - width + kCaretRoom;
+    if (caret - scroll_ < 0) scroll_ = caret;
+    // No empty room right of the text while some of it is out of view on the left.
+    scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, line.naturalTextWidth() + kCaretRoom - width));
 }
 
 void EntryItem::focusAtEnd() {
@@ -87,6 +111,8 @@ void EntryItem::focusAtEnd() {
     setTextCursor(cursor);
     setFocus(Qt::OtherFocusReason);
 }
+
+bool EntryItem::showsPlaceholder() const { return document()->isEmpty() && !placeholder_.isEmpty(); }
 
 QRectF EntryItem::boundingRect() const {
     const double width = style_.width > 0 ? style_.width : QGraphicsTextItem::boundingRect().width();
@@ -114,14 +140,16 @@ void EntryItem::prepare(const QTransform& device) {
 void EntryItem::composeLive(QPainter* painter) {
     painter->save();
     painter->setClipRect(boundingRect(), Qt::IntersectClip);
-    if (document()->isEmpty() && !placeholder_.isEmpty()) {
-        painter->setPen(kPlaceholderColor);
+    if (showsPlaceholder()) {
+        painter->setPen(placeholderColor());
         painter->setFont(style_.font);
         painter->drawText(boundingRect(), static_cast<int>(style_.align | Qt::AlignTop), placeholder_);
     }
     // No selection frame around a focused entry: the caret shows where typing goes.
+    scrollToCaret();
+    painter->translate(-scroll_, 0);
     QStyleOptionGraphicsItem plain;
-    plain.exposedRect = boundingRect();
+    plain.exposedRect = boundingRect().translated(scroll_, 0);
     QGraphicsTextItem::paint(painter, &plain, nullptr);
     painter->restore();
 }
@@ -129,6 +157,8 @@ void EntryItem::composeLive(QPainter* painter) {
 bool EntryItem::sceneEvent(QEvent* event) {
     // Focus may bring or take a selection's highlight along with the caret.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) unfocused_.invalidate();
+    // The pointer points at the text as it shows, moved by the scroll.
+    if (auto* mouse = dynamic_cast<QGraphicsSceneMouseEvent*>(event)) mouse->setPos(mouse->pos() + QPointF(scroll_, 0));
     if (passesThrough(event)) {
         event->ignore();
         return true;

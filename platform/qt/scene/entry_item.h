@@ -27,7 +27,10 @@ private:
 };
 
 // A one-line text entry: typing, cursor keys, paste and the input method edit it; the keys
-// the app handles window-wide (Enter, Back, Menu) pass through to it.
+// the app handles window-wide (Enter, Back, Menu) pass through to it. Text longer than the
+// field scrolls sideways so that the caret always shows; a line break pasted, dropped or
+// set becomes a space. What is typed may be in any script: once it holds a character the
+// bundled fonts lack, the system's fonts fill in.
 class EntryItem final : public QGraphicsTextItem {
 public:
     EntryItem(const TextStyle& style, double height, QString placeholder);
@@ -38,6 +41,11 @@ public:
     void setAppearance(const ColorTransform& ct);
     // Called with the plain text after every change.
     void onEdited(std::function<void(const QString&)> edited) { edited_ = std::move(edited); }
+
+    const TextStyle& style() const { return style_; }
+    // The muted text colour: 6.0:1 against the white field, where 4.5:1 is needed to read.
+    static QColor placeholderColor() { return QColor(0x6E, 0x5F, 0x64); }
+    bool showsPlaceholder() const;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -55,6 +63,10 @@ protected:
 
 private:
     void keepOneLine();
+    // Moves the text sideways, as little as it takes, so the caret is inside the field.
+    void scrollToCaret();
+
+    double scroll_ = 0;  // how far the text is moved left, in item units
 
     TextStyle style_;
     double height_;

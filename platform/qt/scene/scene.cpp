@@ -44,6 +44,13 @@ Element* topmostAt(const Element& e, const QPointF& at) {
     return nullptr;
 }
 
+// No element on the way up to the root moves or fades, now or after a delay.
+bool settled(const Element& e, const TweenEngine& tweens) {
+    for (const Element* at = &e; at != nullptr; at = at->parent())
+        if (tweens.moves(*at)) return false;
+    return true;
+}
+
 }  // namespace
 
 SceneError::SceneError(const std::string& file, const std::string& elementPath, const std::string& problem)
@@ -117,16 +124,20 @@ Element& Scene::require(const std::string& path, ElementKind kind) const {
     return e;
 }
 
-Element* Scene::hitTest(double x, double y) const { return topmostAt(root(), QPointF(x, y)); }
+Element* Scene::hitTest(double x, double y) const {
+    if (!(x >= 0 && x < width && y >= 0 && y < height)) return nullptr;
+    return topmostAt(root(), QPointF(x, y));
+}
 
 void Scene::press(double x, double y) {
-    d_->pressed = hitTest(x, y);
+    Element* hit = hitTest(x, y);
+    d_->pressed = hit != nullptr && settled(*hit, d_->tweens) ? hit : nullptr;
     if (d_->pressed != nullptr && d_->pressed->kind() == ElementKind::Entry) d_->pressed->focus();
 }
 
 void Scene::release(double x, double y) {
     Element* pressed = std::exchange(d_->pressed, nullptr);
-    if (pressed != nullptr && hitTest(x, y) == pressed) pressed->deliverTap();
+    if (pressed != nullptr && hitTest(x, y) == pressed && settled(*pressed, d_->tweens)) pressed->deliverTap();
 }
 
 void Scene::clearFocus() {

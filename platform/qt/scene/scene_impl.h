@@ -1,6 +1,7 @@
 #pragma once
 #include <QGraphicsScene>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,11 +40,22 @@ struct SceneImpl {
     // An element going away must not receive the release of an earlier press.
     void forget(const Element& e) {
         if (pressed == &e) pressed = nullptr;
+        if (keyboardFocus == &e) keyboardFocus = nullptr;
         std::erase(flattened, &e);
         moved.erase(&e);
     }
+    // The element the keyboard has reached, and whether its ring shows (only after a key:
+    // a tap or a click never shows one).
+    Element* keyboardFocus = nullptr;
+    bool focusRingShown = false;
+    // Told when what a screen reader hears changes without a new frame (a label, a state).
+    std::function<void()> onAccessChange;
+
     // Something drawn changed: the window draws a frame.
     void frameNeeded() { graphics.update(); }
+    void accessChanged() const {
+        if (onAccessChange) onAccessChange();
+    }
     // Focus needs an active scene; without a shown window nothing else activates it.
     void activate();
 };

@@ -1,5 +1,7 @@
 #include "platform/qt/scene/scene_loader.h"
 
+#include <QKeySequence>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,15 +48,15 @@ std::string parseProblem(const QByteArray& data, const QJsonParseError& err) {
 }
 
 const std::set<QString>& keysFor(ElementKind kind) {
-    static const std::set<QString> container = {"name", "type",  "x",     "y",        "alpha", "visible",
-                                                "taps", "tint",  "blend", "cached",   "children", "frames"};
-    static const std::set<QString> art = {"name", "type", "x",     "y",      "alpha", "visible",
-                                          "taps", "tint", "blend", "cached", "svg",   "id"};
-    static const std::set<QString> text = {"name",  "type",   "x",    "y",    "alpha", "visible", "taps",
-                                           "tint",  "blend",  "cached", "text", "font", "color", "width",
-                                           "align", "lineHeight"};
-    static const std::set<QString> entry = {"name",  "type",  "x",      "y",    "alpha", "visible",
-                                            "taps",  "tint",  "blend",  "cached", "text", "font",
+    static const std::set<QString> container = {"name", "type",  "x",     "y",      "alpha",    "visible", "taps",
+                                                "tint", "blend", "cached", "label", "role", "shortcut", "children", "frames"};
+    static const std::set<QString> art = {"name", "type",  "x",      "y",     "alpha", "visible", "taps",
+                                          "tint", "blend", "cached", "label", "role", "shortcut",  "svg",     "id"};
+    static const std::set<QString> text = {"name",  "type",   "x",     "y",    "alpha", "visible", "taps",
+                                           "tint",  "blend",  "cached", "label", "role", "shortcut", "text",   "font",
+                                           "color", "width", "align", "lineHeight"};
+    static const std::set<QString> entry = {"name",  "type",  "x",      "y",     "alpha", "visible", "taps",
+                                            "tint",  "blend", "cached", "label", "role", "shortcut",  "text",    "font",
                                             "color", "width", "height", "align", "placeholder"};
     switch (kind) {
     case ElementKind::Container: return container;
@@ -252,6 +254,23 @@ private:
         model.cached = f.boolean("cached", false);
         model.blend = f.choice<Blend>("blend", {{"normal", Blend::Normal}, {"multiply", Blend::Multiply}}, Blend::Normal);
         if (f.has("tint")) model.tint = tint(f.sub("tint"));
+        model.label = f.string("label").toStdString();
+        model.shortcut = f.string("shortcut");
+        if (!model.shortcut.isEmpty()) {
+            // One key without modifiers: it is matched by the key alone.
+            const QKeySequence keys = QKeySequence::fromString(model.shortcut);
+            if (keys.count() != 1 || keys[0].keyboardModifiers() != Qt::NoModifier || keys[0].key() == Qt::Key_unknown) {
+                f.fail("\"shortcut\" is no key: " + quoted(model.shortcut));
+            }
+        }
+        model.role = f.choice<AccessRole>("role",
+                                          {{"auto", AccessRole::Auto},
+                                           {"screen", AccessRole::Screen},
+                                           {"title", AccessRole::Title},
+                                           {"status", AccessRole::Status},
+                                           {"picture", AccessRole::Picture},
+                                           {"hidden", AccessRole::Hidden}},
+                                          AccessRole::Auto);
 
         switch (model.kind) {
         case ElementKind::Container:

@@ -121,6 +121,9 @@ struct ElementModel {
     bool visible = true, taps = true, cached = false;
     ColorTransform tint;
     Blend blend = Blend::Normal;
+    std::string label;  // what a screen reader says for it
+    AccessRole role = AccessRole::Auto;
+    QString shortcut;  // a key that presses it, as QKeySequence reads it ("Escape")
     std::vector<ElementModel> children;
     FrameModel frames;  // empty list: no frame animation
     SvgArt art;

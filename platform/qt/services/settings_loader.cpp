@@ -47,6 +47,9 @@ Settings loadSettings(const SettingsSource& commandLine, std::vector<std::string
     const auto env = processEnvironment();
     const SettingsSource file = readConfigFile(configFile(commandLine, env), errors);
     Settings settings = resolveSettings(file, settingsFromEnvironment(env), commandLine);
+    if (std::optional<bool> reduce; !readSwitch(settings.reduceMotion, reduce)) {
+        errors.push_back("reduce_motion is \"" + settings.reduceMotion + "\": give on or off");
+    }
     if (settings.dataDir.empty())
         settings.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     return settings;

@@ -23,6 +23,7 @@
 #include "platform/qt/services/settings_loader.h"
 #include "platform/qt/shell/frame_clock.h"
 #include "platform/qt/shell/gallery.h"
+#include "platform/qt/shell/reduced_motion.h"
 #include "platform/qt/shell/window.h"
 
 namespace lumesca {
@@ -51,6 +52,8 @@ const SettingOption kSettingOptions[] = {
     {"analytics-property", "analytics_property", "ID", "Analytics property (default 1)."},
     {"arch", "arch", "TEXT", "Architecture to behave as; ARM behaves as a phone (default the processor's)."},
     {"data-dir", "data_dir", "DIR", "Where the profile is kept (default ~/.local/share/lumesca)."},
+    {"reduce-motion", "reduce_motion", "on|off",
+     "Slides and fades as quick fades (default: the desktop's wish where Qt gives it, else off)."},
     {"config", "config", "FILE", "Config file of key = value lines (default ~/.config/lumesca/lumesca.conf)."},
 };
 
@@ -110,7 +113,9 @@ struct Session {
     DeferredNetwork network;  // HTTP and the real analytics
 
     Session(std::unique_ptr<Scene> s, Settings st)
-        : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), network(settings.analyticsUrl) {}
+        : scene(std::move(s)), settings(std::move(st)), stores(settings.dataDir), network(settings.analyticsUrl) {
+        scene->tweens().setReducedMotion(reducedMotion(settings));
+    }
 };
 
 int runWindow(Session& s, bool exitAfterFirstFrame) {

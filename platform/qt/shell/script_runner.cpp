@@ -195,6 +195,9 @@ std::string ScriptRunner::wait(const std::string& seconds) {
         used = 0;
     }
     if (used == 0 || used != seconds.size() || s < 0) return "wait needs a number of seconds";
+    // Answers land before virtual time moves on, so what a script sees after a wait (the
+    // share form's status line) does not depend on how fast the machine answered.
+    settleNetwork();
     advance(s);
     return {};
 }
@@ -233,7 +236,7 @@ void ScriptRunner::afterFrame() {
 }
 
 // Requests run in real time while the script runs in virtual time: give them a chance
-// to finish before the run ends, so a share really reaches its server.
+// to finish before a wait and before the run ends, so a share really reaches its server.
 void ScriptRunner::settleNetwork() {
     if (!hooks_.networkBusy) return;
     QElapsedTimer waited;

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -18,6 +20,9 @@ namespace lumesca {
 namespace {
 // A drag this long (scene units), mostly sideways, is a swipe rather than a tap.
 constexpr double kSwipeDistance = 60;
+
+// The smallest window: the scene at half its size.
+constexpr double kMinimumScale = 0.5;
 
 QSize initialWindowSize() {
     QSize size(static_cast<int>(Scene::width), static_cast<int>(Scene::height));
@@ -39,7 +44,8 @@ void WindowInput::deliverSwipe(int offset) const {
 }
 
 PhoneWindow::PhoneWindow(Scene& scene, WindowInput& input)
-    : QGraphicsView(&graphicsSceneOf(scene)), scene_(scene), input_(input) {
+    : QGraphicsView(&graphicsSceneOf(scene)), scene_(scene), input_(input), access_(scene, *this) {
+    installSceneAccess(*this, access_);
     setSceneRect(0, 0, Scene::width, Scene::height);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,6 +59,14 @@ PhoneWindow::PhoneWindow(Scene& scene, WindowInput& input)
     // which of them show: what changes reaches the view as changed areas of the scene.
     connect(QGraphicsView::scene(), &QGraphicsScene::changed, this, &QGraphicsView::updateScene);
     setWindowTitle(QStringLiteral("Lumesca"));
+    // The bands beside the scene are the view's own frame, not its viewport (see resizeEvent).
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette bands = palette();
+    bands.setColor(QPalette::Window, backgroundBrush().color());
+    setPalette(bands);
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+    setMinimumSize(int(Scene::width * kMinimumScale), int(Scene::height * kMinimumScale));
     resize(initialWindowSize());
 }
 
@@ -73,14 +87,24 @@ QTransform PhoneWindow::sceneToDevice() const {
     return viewportTransform() * QTransform::fromScale(ratio, ratio);
 }
 
+// The scene at the largest scale that fits, with no margin (1 device pixel per unit at the
+// default size), centred on whole pixels: the viewport is narrowed to the scene by margins,
+// so the scene's corner is never at a fraction of a pixel, and the bands take no clicks.
 void PhoneWindow::resizeEvent(QResizeEvent* event) {
+    const QSize room = size();
+    const double scale = std::min(room.width() / Scene::width, room.height() / Scene::height);
+    const int width = std::min(room.width(), int(std::lround(Scene::width * scale)));
+    const int height = std::min(room.height(), int(std::lround(Scene::height * scale)));
+    const int left = (room.width() - width) / 2, top = (room.height() - height) / 2;
+    setViewportMargins(left, top, room.width() - width - left, room.height() - height - top);
     QGraphicsView::resizeEvent(event);
-    fitInView(sceneRect(), Qt::KeepAspectRatio);
+    setTransform(QTransform::fromScale(scale, scale));
     // Sized as it will first be drawn: what it shows renders meanwhile, while Qt readies the window.
     if (framesDrawn_ == 0) renderAhead(scene_, sceneToDevice());
 }
 
 void PhoneWindow::mousePressEvent(QMouseEvent* event) {
+    access_.hideRing();
     pressAt_ = mapToScene(event->position().toPoint());
     scene_.press(pressAt_.x(), pressAt_.y());
     QGraphicsView::mousePressEvent(event);
@@ -102,14 +126,29 @@ bool PhoneWindow::isSwipe(QPointF from, QPointF to) const {
     return std::abs(dx) >= kSwipeDistance && std::abs(dx) > 2 * std::abs(dy);
 }
 
+// A phone's device keys keep their meaning; the keyboard's own keys come next.
 void PhoneWindow::keyPressEvent(QKeyEvent* event) {
     const DeviceKey key = deviceKeyFor(event->key());
-    if (key != DeviceKey::Other && input_.deliverKey(key)) {
+    if ((key != DeviceKey::Other && input_.deliverKey(key)) || keyboardKey(*event)) {
         event->accept();
         return;
     }
     QGraphicsView::keyPressEvent(event);
 }
+
+// While the address field takes typing, only Tab, Shift+Tab and Escape leave it.
+bool PhoneWindow::keyboardKey(const QKeyEvent& event) {
+    const int key = event.key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        access_.moveFocus(key == Qt::Key_Tab ? +1 : -1);
+        return true;
+    }
+    if (scene()->focusItem() != nullptr && key != Qt::Key_Escape) return false;
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) return access_.pressFocused();
+    return access_.pressShortcut(key);
+}
+
+bool PhoneWindow::focusNextPrevChild(bool) { return false; }
 
 // Drawn here rather than by Graphics View, which would walk every shown item of the tree
 // each frame although none of them paints: the scene plans and draws the frame itself.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/input.h"
+#include "platform/qt/shell/access_bridge.h"
 #include "platform/scene.h"
 
 namespace lumesca {
@@ -22,13 +23,14 @@ private:
     std::function<void(int)> swipe_;
 };
 
-// The phone-sized window: the 480 x 800 scene scaled to fit, keeping its aspect.
+// The phone-sized window: the 480 x 800 scene at the largest scale that fits, centred.
 // Presses become taps through the scene's hit test; a horizontal drag is a swipe.
 class PhoneWindow : public QGraphicsView {
 public:
     PhoneWindow(Scene& scene, WindowInput& input);
     static DeviceKey deviceKeyFor(int qtKey);
     int framesDrawn() const { return framesDrawn_; }
+    SceneAccess& access() { return access_; }
     // Scene units to the device pixels of the window.
     QTransform sceneToDevice() const;
     // Called once the first frame is on the screen.
@@ -41,14 +43,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab belongs to the scene's controls, not to Qt's widgets.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool isSwipe(QPointF from, QPointF to) const;
+    // Tab, Shift+Tab, Enter, Space and the controls' shortcuts; false for other keys.
+    bool keyboardKey(const QKeyEvent& event);
     void firstFrameDrawn();
 
     Scene& scene_;
     WindowInput& input_;
+    SceneAccess access_;
     QPointF pressAt_;
     int framesDrawn_ = 0;
     bool reportFirstFrameTime_ = false;
