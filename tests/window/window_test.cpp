@@ -201,7 +201,9 @@ protected:
         origin_ = QPoint(value("X"), value("Y"));
         placement_ = placementIn(value("WIDTH"), value("HEIGHT"));
         windowSize_ = QSize(value("WIDTH"), value("HEIGHT"));
-        if (size) ASSERT_EQ(windowSize_, *size) << geometry.toStdString();
+        if (size) {
+            ASSERT_EQ(windowSize_, *size) << geometry.toStdString();
+        }
     }
 
     QImage screenshot() {
@@ -390,8 +392,8 @@ TEST_F(RealWindow, AtItsDefaultSizeTheWindowIsTheHeadlessScreenshotPixelForPixel
     const QImage drawn = test::renderScene(f.scene(), 1).convertToFormat(QImage::Format_RGB32);
     int differing = -1;
     QImage shot;
-    QTest::qWaitFor([&] { return (differing = differingPixels(windowIn(shot = screenshot()), drawn)) == 0; },
-                    kScreenWaitMs);
+    (void)QTest::qWaitFor([&] { return (differing = differingPixels(windowIn(shot = screenshot()), drawn)) == 0; },
+                          kScreenWaitMs);
     EXPECT_EQ(differing, 0) << "pixels of the window unlike the headless screenshot";
     if (differing != 0) windowIn(shot).save(QString::fromStdString(shots_.file("window.png")));
 }
