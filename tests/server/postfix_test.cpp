@@ -197,11 +197,14 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::string program = LUMESCA_SHARE_SERVER;
+        // A cross build's tests run under an emulator, and so must the server they start.
+        const std::string emulator = LUMESCA_EMULATOR, program = LUMESCA_SHARE_SERVER;
         const std::string file = config.string();
-        std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--config"),
-                                const_cast<char*>(file.c_str()), nullptr};
-        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        std::vector<char*> argv;
+        if (!emulator.empty()) argv.push_back(const_cast<char*>(emulator.c_str()));
+        argv.insert(argv.end(), {const_cast<char*>(program.c_str()), const_cast<char*>("--config"),
+                                 const_cast<char*>(file.c_str()), nullptr});
+        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) throw std::runtime_error("cannot start the server");
         const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
