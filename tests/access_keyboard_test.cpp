@@ -197,6 +197,36 @@ TEST(AccessKeyboard, ATapIntoTheAddressFieldTakesTheTypingAndTheFocus) {
     EXPECT_NE(graphicsSceneOf(k.f.scene()).focusItem(), nullptr);
 }
 
+// Once the address field has had the typing, Tab still goes through the controls on the
+// screen the form leaves for, whether a send closed it or Escape did.
+TEST(AccessKeyboard, TabStillMovesOnceTheShareFormIsLeft) {
+    const std::vector<std::pair<const char*, std::vector<int>>> leaving{
+        {"sent", {Qt::Key_Tab, Qt::Key_Return}},
+        {"escaped", {Qt::Key_Escape}},
+    };
+    for (const auto& [how, keys] : leaving) {
+        SCOPED_TRACE(how);
+        KeyboardApp k;
+        storedProfileLaunch(k);
+        for (const char* path : {"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}) {
+            k.f.tap(path);
+            k.settle();
+        }
+        k.key(Qt::Key_Tab);  // shows the ring
+        for (int i = 0; i < 3; ++i) k.key(Qt::Key_Backtab);
+        ASSERT_EQ(k.focusedName(), "Share by e-mail");
+        k.key(Qt::Key_Return);
+        k.settle();
+        ASSERT_EQ(k.focusedName(), "Email address");
+        for (int key : keys) k.key(key);
+        k.settle(3);
+        ASSERT_EQ(k.f.app().looksMode, "palette");
+        EXPECT_EQ(k.focusedName(), "Share by e-mail");
+        k.key(Qt::Key_Backtab);
+        EXPECT_EQ(k.focusedName(), "Tips for this look");
+    }
+}
+
 // Around every control of the main menu and the palette (light cards, rose and outlined
 // buttons, the rose top bar), the ring stands out at 3:1 from what it is drawn over: next to
 // each of its pixels (within 3) is one that does, whichever of its two tones that is.
