@@ -227,6 +227,29 @@ TEST(AccessKeyboard, TabStillMovesOnceTheShareFormIsLeft) {
     }
 }
 
+// Back through the pro tips by keys alone: each screen it comes back to holds the focus,
+// on the control it was left from.
+TEST(AccessKeyboard, EscapeBackThroughTheTipsGivesEachScreenItsFocusBack) {
+    KeyboardApp k;
+    storedProfileLaunch(k);
+    k.key(Qt::Key_Tab);  // shows the ring
+    k.key(Qt::Key_Tab);
+    ASSERT_EQ(k.focusedName(), "Pro tips");
+    for (const char* next : {"Eyes", "Eye shadow"}) {
+        k.key(Qt::Key_Return);
+        k.settle();
+        ASSERT_EQ(k.focusedName(), next);
+    }
+    k.key(Qt::Key_Return);
+    k.settle();
+    for (const char* back : {"Eye shadow", "Eyes", "Pro tips"}) {
+        k.key(Qt::Key_Escape);
+        k.settle();
+        EXPECT_EQ(k.focusedName(), back);
+        EXPECT_EQ(k.window.access().windowTitle().toStdString(), k.window.windowTitle().toStdString());
+    }
+}
+
 // Around every control of the main menu and the palette (light cards, rose and outlined
 // buttons, the rose top bar), the ring stands out at 3:1 from what it is drawn over: next to
 // each of its pixels (within 3) is one that does, whichever of its two tones that is.
