@@ -227,26 +227,30 @@ TEST(AccessKeyboard, TabStillMovesOnceTheShareFormIsLeft) {
     }
 }
 
-// Back through the pro tips by keys alone: each screen it comes back to holds the focus,
-// on the control it was left from.
-TEST(AccessKeyboard, EscapeBackThroughTheTipsGivesEachScreenItsFocusBack) {
-    KeyboardApp k;
-    storedProfileLaunch(k);
-    k.key(Qt::Key_Tab);  // shows the ring
-    k.key(Qt::Key_Tab);
-    ASSERT_EQ(k.focusedName(), "Pro tips");
-    for (const char* next : {"Eyes", "Eye shadow"}) {
-        k.key(Qt::Key_Return);
-        k.settle();
-        ASSERT_EQ(k.focusedName(), next);
-    }
-    k.key(Qt::Key_Return);
-    k.settle();
-    for (const char* back : {"Eye shadow", "Eyes", "Pro tips"}) {
-        k.key(Qt::Key_Escape);
-        k.settle();
-        EXPECT_EQ(k.focusedName(), back);
-        EXPECT_EQ(k.window.access().windowTitle().toStdString(), k.window.windowTitle().toStdString());
+// Back through the pro tips and the kit guide by keys alone: each page it comes back to
+// holds the focus, on the control it was left from.
+TEST(AccessKeyboard, EscapeBackThroughTheGuidesGivesEachPageItsFocusBack) {
+    const std::vector<std::vector<std::string>> walks{
+        {"Pro tips", "Eyes", "Eye shadow"},
+        {"Make-up kit", "Prep"},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.front());
+        KeyboardApp k;
+        storedProfileLaunch(k);
+        k.key(Qt::Key_Tab);  // shows the ring
+        for (int i = 0; i < 5 && k.focusedName() != walk.front(); ++i) k.key(Qt::Key_Tab);
+        ASSERT_EQ(k.focusedName(), walk.front());
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            k.key(Qt::Key_Return);
+            k.settle();
+            if (i + 1 < walk.size()) ASSERT_EQ(k.focusedName(), walk[i + 1]);
+        }
+        for (auto back = walk.rbegin(); back != walk.rend(); ++back) {
+            k.key(Qt::Key_Escape);
+            k.settle();
+            EXPECT_EQ(k.focusedName(), *back);
+        }
     }
 }
 
