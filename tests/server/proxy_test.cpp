@@ -221,6 +221,25 @@ protected:
     }
     fs::path serverLog(std::size_t index) const { return dir_.path() / ("server" + std::to_string(index) + ".log"); }
 
+    // A request's log line is written after its answer: the logs are read once they hold
+    // every post the test made, or after two seconds, to show what they hold then.
+    std::vector<std::string> logsHolding(std::size_t posts) const {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        for (;;) {
+            std::vector<std::string> logs;
+            std::size_t seen = 0;
+            for (std::size_t i = 0; i < servers_.size(); ++i) {
+                logs.push_back(testing::readFile(serverLog(i)));
+                for (auto at = logs.back().find("method=POST"); at != std::string::npos;
+                     at = logs.back().find("method=POST", at + 1)) {
+                    ++seen;
+                }
+            }
+            if (seen >= posts || std::chrono::steady_clock::now() > deadline) return logs;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
     testing::TempDir dir_;
     std::vector<int> ports_;
     int nginxPort_ = 0;
@@ -244,7 +263,7 @@ TEST_F(BehindNginx, OneClientsLimitLeavesOthersAlone) {
     }
     EXPECT_EQ(statuses, (std::vector<int>{202, 202, 202, 429}));
     EXPECT_EQ(postFrom(kClientB, nginxPort_, share("b@example.com")), 202);
-    const std::string log = testing::readFile(serverLog(0));
+    const std::string log = logsHolding(5)[0];
     EXPECT_NE(log.find("client=127.0.0.2 method=POST"), std::string::npos) << log;
     EXPECT_NE(log.find("client=127.0.0.3 method=POST"), std::string::npos) << log;
     EXPECT_EQ(log.find("client=198.51.100."), std::string::npos) << log;
@@ -265,8 +284,7 @@ TEST_F(BehindNginx, ThreeInstancesShareOneLimitThatSurvivesRestarts) {
 
     std::set<std::string> tags;
     int logsWithTag = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::string log = testing::readFile(serverLog(i));
+    for (const std::string& log : logsHolding(13)) {
         const std::regex tag("client=127\\.0\\.0\\.2 .* status=202 .* rcpt=([0-9a-f]+)");
         bool found = false;
         for (std::sregex_iterator it(log.begin(), log.end(), tag), end; it != end; ++it) {
