@@ -31,6 +31,7 @@ void makeupApp_proto::showMakeupColors() {
 void makeupApp_proto::showMakeupColorsComplete() {
     closeDetailsWindowComplete();
     looksMode = "palette";
+    nameBackAsOneStep();
     makeupColors->setX(xMoveAmount);
     makeupColors->setAlpha(1);
     makeupColors->setVisible(true);

@@ -254,6 +254,45 @@ TEST(AccessKeyboard, EscapeBackThroughTheGuidesGivesEachPageItsFocusBack) {
     }
 }
 
+// The back button says where it goes: to the main menu only from a menu the main menu
+// opened, one step up from the pages under it (which keep the menu's "MENU" on show).
+TEST(AccessKeyboard, TheBackButtonIsNamedAfterWhereItGoes) {
+    struct Case {
+        std::vector<const char*> taps;
+        const char* name;
+    };
+    const std::vector<Case> cases{
+        {{"app/appMainMenuMC/lookMainMenuButton"}, "Back to the main menu"},
+        {{"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}, "Back"},
+        {{"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1", "app/makeupPalete/looksTipsButton"},
+         "Back"},
+        {{"app/appMainMenuMC/tipsMainMenuButton"}, "Back to the main menu"},
+        {{"app/appMainMenuMC/tipsMainMenuButton", "app/tipsMenuMC/tipsMenu/tipsEyesButton"}, "Back"},
+        {{"app/appMainMenuMC/tipsMainMenuButton", "app/tipsMenuMC/tipsMenu/tipsEyesButton",
+          "app/tipsMenuMC/tipsEyes/proTipsEyesMenu/eyeShadowButton"},
+         "Back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taps.back());
+        KeyboardApp k;
+        storedProfileLaunch(k);
+        for (const char* path : c.taps) {
+            k.f.tap(path);
+            k.settle();
+        }
+        EXPECT_EQ(k.f.app().mainBackButton->label(), c.name);
+    }
+    KeyboardApp k;  // and once back on the look menu
+    storedProfileLaunch(k);
+    for (const char* path : {"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}) {
+        k.f.tap(path);
+        k.settle();
+    }
+    k.key(Qt::Key_Escape);
+    k.settle();
+    EXPECT_EQ(k.f.app().mainBackButton->label(), "Back to the main menu");
+}
+
 // Around every control of the main menu and the palette (light cards, rose and outlined
 // buttons, the rose top bar), the ring stands out at 3:1 from what it is drawn over: next to
 // each of its pixels (within 3) is one that does, whichever of its two tones that is.
