@@ -68,6 +68,7 @@ public:
     void enableSetupButton();
     void disableSetupButton();
     void updateBackButtonText(const std::string& label);
+    void nameBackAsOneStep();
     void titleMaster(const std::string& text, bool flag);
     void visibilityKiller(Element& element);
 

@@ -75,6 +75,10 @@ void makeupApp_proto::updateBackButtonText(const std::string& label) {
     mainBackButton->setLabel(label == "MENU" ? "Back to the main menu" : "Back");
 }
 
+// The pages opened from a menu keep its "MENU" on show, but back from them goes one step up:
+// the reader is told where it goes.
+void makeupApp_proto::nameBackAsOneStep() { mainBackButton->setLabel("Back"); }
+
 // With the flag the title names the slot on show; a value that is no slot's name leaves it.
 void makeupApp_proto::titleMaster(const std::string& text, bool flag) {
     if (!flag) {

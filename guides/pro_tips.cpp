@@ -81,6 +81,7 @@ void placeShown(Element& e, double x) {
 
 void openTopic(P& app, TweenEngine& tweens, const TipTopic& topic) {
     app.tipMode = std::string(topic.mode);
+    app.nameBackAsOneStep();
     Element& page = *(app.*topic.page);
     placeShown(page, P::xMoveAmount);
     page.setAlpha(1);
@@ -128,6 +129,7 @@ void makeupApp_proto::openTipCategory(int index) {
     Element& page = *(this->*category.page);
     page.setX(xMoveAmount);
     tipMode = std::string(category.mode);
+    nameBackAsOneStep();
     for (const TipCategory& other : kCategories) (this->*other.page)->setVisible(&other == &category);
     // On its topic menu, whatever topic it was left on.
     Element& topicMenu = *(this->*category.topicMenu);

@@ -19,6 +19,7 @@ void makeupApp_proto::lookTipsPressed() {
         lookMC->setAlpha(1);
     }
     looksMode = "tips";
+    nameBackAsOneStep();
     titleMaster(look ? makeupLookTitle + " Tips" : "Tips", false);
     lookTipMC->setVisible(true);
     if (lookMC) tweens().tweenX(*lookMC, 0, kSlideSeconds);

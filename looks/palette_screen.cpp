@@ -33,6 +33,7 @@ void makeupApp_proto::tintPaletteSwatches(double seconds) {
 void makeupApp_proto::showMakeupColorsComplete() {
     closeDetailsWindowComplete();
     looksMode = "palette";
+    nameBackAsOneStep();
     makeupColors->setX(xMoveAmount);
     makeupColors->setAlpha(1);
     makeupColors->setVisible(true);

@@ -197,6 +197,102 @@ TEST(AccessKeyboard, ATapIntoTheAddressFieldTakesTheTypingAndTheFocus) {
     EXPECT_NE(graphicsSceneOf(k.f.scene()).focusItem(), nullptr);
 }
 
+// Once the address field has had the typing, Tab still goes through the controls on the
+// screen the form leaves for, whether a send closed it or Escape did.
+TEST(AccessKeyboard, TabStillMovesOnceTheShareFormIsLeft) {
+    const std::vector<std::pair<const char*, std::vector<int>>> leaving{
+        {"sent", {Qt::Key_Tab, Qt::Key_Return}},
+        {"escaped", {Qt::Key_Escape}},
+    };
+    for (const auto& [how, keys] : leaving) {
+        SCOPED_TRACE(how);
+        KeyboardApp k;
+        storedProfileLaunch(k);
+        for (const char* path : {"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}) {
+            k.f.tap(path);
+            k.settle();
+        }
+        k.key(Qt::Key_Tab);  // shows the ring
+        for (int i = 0; i < 3; ++i) k.key(Qt::Key_Backtab);
+        ASSERT_EQ(k.focusedName(), "Share by e-mail");
+        k.key(Qt::Key_Return);
+        k.settle();
+        ASSERT_EQ(k.focusedName(), "Email address");
+        for (int key : keys) k.key(key);
+        k.settle(3);
+        ASSERT_EQ(k.f.app().looksMode, "palette");
+        EXPECT_EQ(k.focusedName(), "Share by e-mail");
+        k.key(Qt::Key_Backtab);
+        EXPECT_EQ(k.focusedName(), "Tips for this look");
+    }
+}
+
+// Back through the pro tips and the kit guide by keys alone: each page it comes back to
+// holds the focus, on the control it was left from.
+TEST(AccessKeyboard, EscapeBackThroughTheGuidesGivesEachPageItsFocusBack) {
+    const std::vector<std::vector<std::string>> walks{
+        {"Pro tips", "Eyes", "Eye shadow"},
+        {"Make-up kit", "Prep"},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.front());
+        KeyboardApp k;
+        storedProfileLaunch(k);
+        k.key(Qt::Key_Tab);  // shows the ring
+        for (int i = 0; i < 5 && k.focusedName() != walk.front(); ++i) k.key(Qt::Key_Tab);
+        ASSERT_EQ(k.focusedName(), walk.front());
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            k.key(Qt::Key_Return);
+            k.settle();
+            if (i + 1 < walk.size()) ASSERT_EQ(k.focusedName(), walk[i + 1]);
+        }
+        for (auto back = walk.rbegin(); back != walk.rend(); ++back) {
+            k.key(Qt::Key_Escape);
+            k.settle();
+            EXPECT_EQ(k.focusedName(), *back);
+        }
+    }
+}
+
+// The back button says where it goes: to the main menu only from a menu the main menu
+// opened, one step up from the pages under it (which keep the menu's "MENU" on show).
+TEST(AccessKeyboard, TheBackButtonIsNamedAfterWhereItGoes) {
+    struct Case {
+        std::vector<const char*> taps;
+        const char* name;
+    };
+    const std::vector<Case> cases{
+        {{"app/appMainMenuMC/lookMainMenuButton"}, "Back to the main menu"},
+        {{"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}, "Back"},
+        {{"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1", "app/makeupPalete/looksTipsButton"},
+         "Back"},
+        {{"app/appMainMenuMC/tipsMainMenuButton"}, "Back to the main menu"},
+        {{"app/appMainMenuMC/tipsMainMenuButton", "app/tipsMenuMC/tipsMenu/tipsEyesButton"}, "Back"},
+        {{"app/appMainMenuMC/tipsMainMenuButton", "app/tipsMenuMC/tipsMenu/tipsEyesButton",
+          "app/tipsMenuMC/tipsEyes/proTipsEyesMenu/eyeShadowButton"},
+         "Back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taps.back());
+        KeyboardApp k;
+        storedProfileLaunch(k);
+        for (const char* path : c.taps) {
+            k.f.tap(path);
+            k.settle();
+        }
+        EXPECT_EQ(k.f.app().mainBackButton->label(), c.name);
+    }
+    KeyboardApp k;  // and once back on the look menu
+    storedProfileLaunch(k);
+    for (const char* path : {"app/appMainMenuMC/lookMainMenuButton", "app/lookMenu/lookButton1"}) {
+        k.f.tap(path);
+        k.settle();
+    }
+    k.key(Qt::Key_Escape);
+    k.settle();
+    EXPECT_EQ(k.f.app().mainBackButton->label(), "Back to the main menu");
+}
+
 // Around every control of the main menu and the palette (light cards, rose and outlined
 // buttons, the rose top bar), the ring stands out at 3:1 from what it is drawn over: next to
 // each of its pixels (within 3) is one that does, whichever of its two tones that is.

@@ -268,30 +268,35 @@ void SceneAccess::refresh() {
         screenChanged();
     } else if (focused() != nullptr && nodeOf(focused()) == nullptr) {
         screenChanged();
+    } else if (waitsOnTheTitle() && focusPlace() != nodeOf(focused())) {
+        // One screen's parts slide within it (a tips topic, back to its menu): the focus
+        // left on the title of a part without controls comes to the controls slid in.
+        screenChanged();
     }
+}
+
+bool SceneAccess::waitsOnTheTitle() {
+    const AccessNode* n = nodeOf(focused());
+    return n != nullptr && !operable(*n);
 }
 
 // A screen shown again gives the focus back to the control it had (the swatch whose product
 // page was opened); a new one to its first control, or else to its title.
-void SceneAccess::screenChanged() {
+void SceneAccess::screenChanged() { setFocus(focusPlace(), scene_.impl().focusRingShown); }
+
+const AccessNode* SceneAccess::focusPlace() {
     const AccessNode* screen = shownScreen(tree_);
     const auto usable = [&](const AccessNode& n) {
         return screen != nullptr && within(tree_, n, *screen) && operable(n) && n.enabled;
     };
-    const AccessNode* first = nullptr;
     if (const auto had = lastFocus_.find(screen_); had != lastFocus_.end()) {
         const AccessNode* n = nodeOf(had->second);
-        if (n != nullptr && usable(*n)) first = n;
+        if (n != nullptr && usable(*n)) return n;
     }
-    if (first == nullptr) {
-        const auto control = std::find_if(tree_.begin(), tree_.end(), usable);
-        if (control != tree_.end()) first = &*control;
-    }
-    if (first == nullptr) {
-        const auto title = std::find_if(tree_.begin(), tree_.end(), [](const AccessNode& n) { return n.role == AccessRole::Title; });
-        if (title != tree_.end()) first = &*title;
-    }
-    setFocus(first, scene_.impl().focusRingShown);
+    const auto control = std::find_if(tree_.begin(), tree_.end(), usable);
+    if (control != tree_.end()) return &*control;
+    const auto title = std::find_if(tree_.begin(), tree_.end(), [](const AccessNode& n) { return n.role == AccessRole::Title; });
+    return title != tree_.end() ? &*title : nullptr;
 }
 
 // Against the tree as last told: a reader may have read the new one meanwhile.

@@ -55,6 +55,9 @@ private:
     void refresh();
     void announceChanges();
     void screenChanged();
+    // Where the focus goes on the screen shown: the control it had there, its first control, its title.
+    const AccessNode* focusPlace();
+    bool waitsOnTheTitle();
     void setFocus(const AccessNode* node, bool ring);
     void sendEvent(const AccessNode& node, QAccessible::Event type);
 

@@ -136,6 +136,19 @@ bool PhoneWindow::isSwipe(QPointF from, QPointF to) const {
     return std::abs(dx) >= kSwipeDistance && std::abs(dx) > 2 * std::abs(dy);
 }
 
+// Graphics View hands Tab to the scene first, and the scene hands it to the item that last
+// had Qt's focus (the address field, even hidden), so it would never reach the controls.
+bool PhoneWindow::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QGraphicsView::event(event);
+}
+
 // A phone's device keys keep their meaning; the keyboard's own keys come next.
 void PhoneWindow::keyPressEvent(QKeyEvent* event) {
     const DeviceKey key = deviceKeyFor(event->key());
