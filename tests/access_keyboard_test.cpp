@@ -244,7 +244,9 @@ TEST(AccessKeyboard, EscapeBackThroughTheGuidesGivesEachPageItsFocusBack) {
         for (std::size_t i = 0; i < walk.size(); ++i) {
             k.key(Qt::Key_Return);
             k.settle();
-            if (i + 1 < walk.size()) ASSERT_EQ(k.focusedName(), walk[i + 1]);
+            if (i + 1 < walk.size()) {
+                ASSERT_EQ(k.focusedName(), walk[i + 1]);
+            }
         }
         for (auto back = walk.rbegin(); back != walk.rend(); ++back) {
             k.key(Qt::Key_Escape);
