@@ -98,12 +98,15 @@ int serveUntilSignalled(const Config& config) {
 
     ShareServer server(config, makeDelivery(config));
     const int port = server.bind();
-    std::cerr << "lumesca-share-server: listening on " << config.listen.host << ":" << port
-              << ", delivering to " << describeDelivery(config) << std::endl;
+    // Through the log's own sink: delivery threads log from the start, and a line written
+    // in pieces beside theirs could be cut in two.
+    const LogSink log = stderrSink();
+    log("lumesca-share-server: listening on " + config.listen.host + ":" + std::to_string(port) +
+        ", delivering to " + describeDelivery(config));
     std::thread waiter([&] {
         int received = 0;
         sigwait(&stopSignals, &received);
-        std::cerr << "lumesca-share-server: stopping" << std::endl;
+        log("lumesca-share-server: stopping");
         server.stop();
     });
     server.serve();
