@@ -3,6 +3,7 @@
 
 #include "app/scene_paths.h"
 #include "looks/slots.h"
+#include "platform/qt/scene/scene_model.h"
 #include "platform/scene.h"
 #include "tests/support/doubles_qt.h"
 
@@ -20,17 +21,6 @@ protected:
     }
     std::unique_ptr<Scene> scene;
 };
-
-const char* kindName(ElementKind kind) {
-    switch (kind) {
-    case ElementKind::Container: return "container";
-    case ElementKind::Art: return "art";
-    case ElementKind::Text: return "text";
-    case ElementKind::Entry: return "entry";
-    case ElementKind::Picture: return "picture";
-    }
-    return "?";
-}
 
 TEST_F(SceneContract, EveryLookedUpPathExistsWithItsKind) {
     for (const scene_paths::ScenePath& entry : scene_paths::all()) {
