@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(outcomes[1].status == expected->status, body);
     } else {
         const ss::ShareForm& form = *admitted;
-        FUZZ_CHECK(first.status == 200, body);
+        FUZZ_CHECK(first.status == 202, body);
         FUZZ_CHECK(first.mails.size() == 1, body);
         FUZZ_CHECK(!first.recipientTag.empty(), body);
         lumesca::fuzz::checkMail(first.mails[0], form, config.mail);
