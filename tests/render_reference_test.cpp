@@ -111,6 +111,19 @@ TEST_P(RenderReferenceMotionTest, FramesMatchTheReference) {
              s.tweens().tweenX(s.require("screens/right"), 0, 0.5);
          },
          [](Scene& s) { s.require("screens/right").setVisible(false); }},
+        {"a screen sliding out to the left, a part of it half a unit off the pixel grid",
+         [](Scene& s) {
+             s.require("screens/left/swatch").setX(30.5);
+             s.tweens().tweenX(s.require("screens/left"), -150, 0.5);
+         },
+         {}},
+        {"a faded screen sliding out to the left, drawn part by part, a part half a unit off the grid",
+         [](Scene& s) {
+             s.require("screens/left/swatch").setX(30.5);
+             s.require("screens/left").setAlpha(0.5);
+             s.tweens().tweenX(s.require("screens/left"), -150, 0.5);
+         },
+         {}},
         {"a screen sliding under a still one",
          [](Scene& s) { s.tweens().tweenX(s.require("screens/left"), 150, 0.5); },
          [](Scene& s) { s.require("screens/right/back").setColorTransform(ColorTransform::tint(0xff00ff)); }},

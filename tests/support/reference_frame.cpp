@@ -36,6 +36,11 @@ QImage transparentImage(QSize size) {
     return image;
 }
 
+// A position's whole device pixel, halves up on both sides of 0: std::round takes halves
+// away from 0, which moves a part at a half unit a pixel against its group once the group
+// is left of the frame's edge.
+int wholePixel(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+
 QSize devicePixelsOf(const QRectF& rect, double scale) {
     return QSize(static_cast<int>(std::ceil(rect.width() * scale)), static_cast<int>(std::ceil(rect.height() * scale)));
 }
@@ -173,7 +178,7 @@ void drawChildren(QImage& image, const Element& e, QPointF at, double opacity, c
 // to a whole pixel too, so a group's parts keep their distances wherever it is.
 void drawElement(QImage& image, const Element& e, QPointF at, double opacity, Inherited inherited, double scale) {
     if (!e.visible() || e.alpha() <= 0) return;
-    at = QPointF(std::round(at.x() + e.x() * scale), std::round(at.y() + e.y() * scale));
+    at = QPointF(wholePixel(at.x() + e.x() * scale), wholePixel(at.y() + e.y() * scale));
     inherited.tint = inherited.tint.after(e.colorTransform());
     inherited.multiply = inherited.multiply || e.blend() == Blend::Multiply;
     opacity *= e.alpha();
@@ -193,7 +198,7 @@ void drawElement(QImage& image, const Element& e, QPointF at, double opacity, In
     QPainter p(&image);
     p.setOpacity(opacity);
     if (inherited.multiply) p.setCompositionMode(QPainter::CompositionMode_Multiply);
-    p.drawImage(QPoint(static_cast<int>(std::round(device.x())), static_cast<int>(std::round(device.y()))), pixels);
+    p.drawImage(QPoint(wholePixel(device.x()), wholePixel(device.y())), pixels);
 }
 
 void drawChildren(QImage& image, const Element& e, QPointF at, double opacity, const Inherited& inherited, double scale) {

@@ -8,7 +8,7 @@ namespace lumesca::test {
 // The scene's frame at `scale` device pixels per unit, on white, drawn by a plain recursive
 // walk of the element tree with QPainter: what the renderer must show, made without any of
 // its caches, plans or pictures. Each leaf is drawn into pixels of its own at its drawn
-// rectangle's origin and lands on whole device pixels (rounded), as the renderer's leaves
+// rectangle's origin and lands on whole device pixels (halves up), as the renderer's leaves
 // do. Opacity multiplies down the tree: each leaf is drawn at the product over what lies
 // below it, as Graphics View composes its items.
 // For whole scales, where every element's origin lands on a whole device pixel.

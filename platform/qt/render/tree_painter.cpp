@@ -18,8 +18,6 @@ namespace lumesca {
 
 namespace {
 
-QPoint wholePixel(QPointF p) { return QPoint(static_cast<int>(std::round(p.x())), static_cast<int>(std::round(p.y()))); }
-
 // Pictures of more than this many frames' pixels (a carousel's whole strip) are not kept:
 // their parts are drawn by themselves.
 constexpr double kMostFramesPictured = 2;
@@ -51,7 +49,7 @@ std::unordered_set<const Element*> holdingAnimated(const Animated& animated) {
 QTransform placedOnPixels(const QGraphicsItem& item, const QTransform& parentTo) {
     const QTransform t = placedBy(item, parentTo);
     if (t.m11() != std::round(t.m11()) || t.m22() != std::round(t.m22())) return t;
-    return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), std::round(t.dx()), std::round(t.dy()));
+    return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), PixelItem::wholePixel(t.dx()), PixelItem::wholePixel(t.dy()));
 }
 
 }  // namespace
@@ -122,7 +120,7 @@ const TreePainter::Picture* TreePainter::pictureOf(const Walk& walk, const Eleme
     if (bounds.isEmpty() || 1.0 * bounds.width() * bounds.height() > kMostFramesPictured * walk.frame.width() * walk.frame.height()) {
         return nullptr;
     }
-    const QRectF reach = QRectF(bounds.translated(qRound(toDevice.dx()), qRound(toDevice.dy()))).adjusted(walk.travel[0], 0, walk.travel[1], 0);
+    const QRectF reach = QRectF(bounds.translated(PixelItem::wholePixel(toDevice.map(QPointF())))).adjusted(walk.travel[0], 0, walk.travel[1], 0);
     if (!reach.intersects(walk.frame)) return nullptr;
     used_[&d] = true;
     Picture& picture = pictures_[&d];
@@ -145,7 +143,7 @@ void TreePainter::collect(const Walk& walk, const ElementImpl& d, const QTransfo
         const Picture* kept = opacity >= 1 ? pictureOf(walk, d, toDevice) : nullptr;
         if (kept == nullptr) {
             collectChildren(walk, d, toDevice, opacity, draws);
-        } else if (const QRect rect(QPoint(qRound(toDevice.dx()), qRound(toDevice.dy())) + kept->offset, kept->pixels.size());
+        } else if (const QRect rect(PixelItem::wholePixel(toDevice.map(QPointF())) + kept->offset, kept->pixels.size());
                    rect.intersects(walk.frame)) {
             draws.push_back({&d, toDevice, rect, 1, !kept->pixels.hasAlphaChannel(), kept});
         }
@@ -155,7 +153,7 @@ void TreePainter::collect(const Walk& walk, const ElementImpl& d, const QTransfo
         const QRect rect = toDevice.mapRect(d.entry->boundingRect()).toAlignedRect();
         if (rect.intersects(walk.frame)) draws.push_back({&d, toDevice, rect, opacity});
     } else if (d.pixels != nullptr && !d.pixels->drawnRect().isEmpty()) {
-        const QRect rect(wholePixel(toDevice.map(d.pixels->drawnRect().topLeft())), PixelItem::pixelSize(d.pixels->drawnRect(), walk.scale));
+        const QRect rect(PixelItem::wholePixel(toDevice.map(d.pixels->drawnRect().topLeft())), PixelItem::pixelSize(d.pixels->drawnRect(), walk.scale));
         if (rect.intersects(walk.frame)) draws.push_back({&d, toDevice, rect, opacity, opacity >= 1 && d.pixels->paintsOpaque(toDevice)});
     }
 }

@@ -87,7 +87,7 @@ void PixelItem::blit(QPainter* painter) {
         // `extra` is what the paint device adds to the world transform (its pixel ratio).
         const QTransform extra = painter->worldTransform().inverted() * device;
         painter->setWorldTransform(extra.inverted());
-        blitAt(painter, QPoint(static_cast<int>(std::round(origin.x())), static_cast<int>(std::round(origin.y()))), scale);
+        blitAt(painter, wholePixel(origin), scale);
     } else {
         readyAt(scale);
         if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);

@@ -2,6 +2,7 @@
 #include <QGraphicsItem>
 #include <QImage>
 #include <QPixmap>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/color_transform.h"
@@ -28,6 +29,11 @@ public:
     virtual QRectF drawnRect() const = 0;
     // The device pixels covering `rect` at `scale`; empty past what could ever show.
     static QSize pixelSize(const QRectF& rect, double scale);
+    // The whole device pixel a position lands on, halves rounded up on either side of 0:
+    // rounding the same wherever it is, a group's parts keep their distances as it slides
+    // past the left edge (rounding halves away from 0 would pull them a pixel apart there).
+    static double wholePixel(double x) { return std::floor(x + 0.5); }
+    static QPoint wholePixel(QPointF p) { return QPoint(static_cast<int>(wholePixel(p.x())), static_cast<int>(wholePixel(p.y()))); }
     // Renders now what a frame through `device` will draw, so that frame only blits.
     void prepare(const QTransform& device);
     // Lets go of the kept pixels (memory); they render again when next needed.
