@@ -1,6 +1,7 @@
 // The palette on a real photo, through the controller, the real reader, face model and
-// painter: a public-domain portrait as it is, turned by its EXIF orientation, mirrored and
-// at 12 megapixels; photos without a usable face; damaged files; the model missing.
+// painter: a public-domain portrait as it is, turned by its EXIF orientation, mirrored, at
+// 12 megapixels and in a photo too large to paint whole; photos without a usable face;
+// damaged files; the model missing.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -42,9 +43,11 @@ constexpr int kMidline[] = {8, 27, 28, 29, 30, 33, 51, 57, 62, 66};
 
 QImage portrait() { return QImage(kPortrait).convertToFormat(QImage::Format_RGB32); }
 
-QImage readUpright(const std::string& file) {
+// `file` upright, decoded at most `side` on its long side when that is given.
+QImage readUpright(const std::string& file, int side = 0) {
     QImageReader reader(QString::fromStdString(file));
     reader.setAutoTransform(true);
+    if (side > 0) reader.setScaledSize(reader.size().scaled(side, side, Qt::KeepAspectRatio));
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -85,7 +88,20 @@ struct PhotoCase {
     std::function<void(const std::string& file)> make;
     FromPortrait map;
     bool allPoints;  // false: only the midline keeps its point numbers (a mirror swaps sides)
+    // The long side a photo too large to paint whole is painted at (0: at its own size).
+    int paintedSide = 0;
 };
+
+// 12000 x 9000, past what the image reader allocates whole: the portrait fills its height.
+void writeVeryLargeJpeg(const std::string& file) {
+    QImage photo(12000, 9000, QImage::Format_RGB32);
+    photo.fill(QColor(128, 128, 128));
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(1500, 0, 9000, 9000), portrait());
+    painter.end();
+    write(photo, file, "jpeg", 90);
+}
 
 const PhotoCase kPhotos[] = {
     {"portrait", [](const std::string& f) { write(portrait(), f, "png"); }, [](QPointF p, QSize) { return p; }, true},
@@ -102,6 +118,11 @@ const PhotoCase kPhotos[] = {
     {"12-megapixel",
      [](const std::string& f) { write(portrait().scaled(3464, 3464, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), f, "jpeg", 92); },
      [](QPointF p, QSize photo) { return p * (photo.width() / 512.0); }, true},
+    {"108-megapixel", writeVeryLargeJpeg,
+     [](QPointF p, QSize photo) {
+         return p * (photo.height() / 512.0) + QPointF((photo.width() - photo.height()) / 2.0, 0);
+     },
+     true, 6000},
 };
 
 QPolygonF polygon(const std::vector<PhotoPoint>& points, int first, int last) {
@@ -188,10 +209,10 @@ TEST_F(TryOnTest, ThePortraitInEveryFormGivesItsFaceAndLipstickOnTheLipsAlone) {
         ASSERT_TRUE(f.choosePhoto(file)) << "the new photo button did not ask for a photo";
         const PhotoFace& face = app().tryOn;
         ASSERT_EQ(face.state, PhotoState::Ready) << face.message;
-        const QImage before = readUpright(file);
+        const QImage before = readUpright(file, c.paintedSide);
         EXPECT_EQ(QSize(face.width, face.height), before.size());
         ASSERT_EQ(face.landmarks.size(), 68u);
-        const double scale = before.width() / 512.0;
+        const double scale = before.height() / 512.0;
         for (int i = 0; i < 68; ++i) {
             if (!c.allPoints && std::find(std::begin(kMidline), std::end(kMidline), i) == std::end(kMidline)) continue;
             const QPointF expected = c.map(QPointF(reference[i].x, reference[i].y), before.size());

@@ -7,7 +7,8 @@ namespace lumesca::photo {
 
 namespace {
 
-// Decoded images past this are refused rather than exhausting memory: 100 megapixels.
+// Decoded images past this are refused rather than exhausting memory: 100 megapixels. A
+// JPEG decodes scaled, so only the smaller size counts; most other formats decode whole.
 constexpr int kMaxAllocationMb = 400;
 
 // Transparent parts show as on white paper; make-up is painted on opaque pixels.
@@ -19,6 +20,21 @@ QImage opaque(QImage image) {
     return onWhite;
 }
 
+// `file` upright, at most `side` on its long side; null when it cannot be read. A JPEG
+// decodes straight to the smaller size, several times faster than whole.
+QImage readWithin(const QString& file, int side) {
+    QImageReader::setAllocationLimit(kMaxAllocationMb);
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    // The stored size is before orientation: a square bound fits it either way up.
+    const QSize stored = reader.size();
+    if (stored.isValid() && std::max(stored.width(), stored.height()) > side)
+        reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatio));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return {};
+    return scaledWithin(image, side);
+}
+
 }  // namespace
 
 QImage scaledWithin(const QImage& image, int side) {
@@ -27,23 +43,12 @@ QImage scaledWithin(const QImage& image, int side) {
 }
 
 QImage readForDetection(const QString& file, int side) {
-    QImageReader::setAllocationLimit(kMaxAllocationMb);
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (stored.isValid() && std::max(stored.width(), stored.height()) > side)
-        reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatio));
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) return {};
-    return scaledWithin(image, side).convertToFormat(QImage::Format_Grayscale8);
+    return readWithin(file, side).convertToFormat(QImage::Format_Grayscale8);
 }
 
 std::optional<ReadPhoto> readPhoto(const QString& file) {
-    QImageReader::setAllocationLimit(kMaxAllocationMb);
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) return std::nullopt;
+    QImage image = readWithin(file, kPaintedSide);
+    if (image.isNull()) return std::nullopt;
     ReadPhoto photo;
     photo.full = opaque(std::move(image));
     photo.preview = scaledWithin(photo.full, kPreviewSide);
