@@ -13,6 +13,11 @@ app=build/dev/lumesca
 server=build/dev/server/lumesca-share-server
 outbox=${LUMESCA_OUTBOX:-build/outbox}
 
+# Asking for the help only prints it: no share server, no tour.
+for arg in "$@"; do
+  case "$arg" in --help | -h) exec "$app" "$@" ;; esac
+done
+
 # The app's default share host is 127.0.0.1:8765: shared palettes land in the outbox.
 server_pid=
 if (exec 3<>/dev/tcp/127.0.0.1/8765) 2>/dev/null; then
