@@ -33,7 +33,13 @@ public:
     // rounding the same wherever it is, a group's parts keep their distances as it slides
     // past the left edge (rounding halves away from 0 would pull them a pixel apart there).
     static double wholePixel(double x) { return std::floor(x + 0.5); }
-    static QPoint wholePixel(QPointF p) { return QPoint(static_cast<int>(wholePixel(p.x())), static_cast<int>(wholePixel(p.y()))); }
+    static QPoint wholePixel(QPointF p) { return QPoint(deviceInt(wholePixel(p.x())), deviceInt(wholePixel(p.y()))); }
+    // A whole position as an int, held far past any device (NaN too) so that the cast
+    // stays defined for a scene that puts an element anywhere.
+    static int deviceInt(double x) {
+        constexpr double kFar = 1 << 24;
+        return static_cast<int>(x > -kFar ? (x < kFar ? x : kFar) : -kFar);
+    }
     // Renders now what a frame through `device` will draw, so that frame only blits.
     void prepare(const QTransform& device);
     // Lets go of the kept pixels (memory); they render again when next needed.
