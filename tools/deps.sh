@@ -3,7 +3,7 @@ LUMESCA_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libcurl4-openssl-dev libhiredis-dev redis-server nginx-light
+  libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libhiredis-dev redis-server nginx-light
   libdlib-dev libdlib-data python3-skimage
   fonts-lato fonts-dejavu-core fonts-wqy-microhei fonts-symbola python3 python3-aiosmtpd postfix openssl
   xvfb xauth xdotool x11-apps imagemagick strace
