@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "app/makeup_app_proto.h"
+#include "looks/look_table.h"
 
 namespace lumesca {
 
@@ -29,7 +30,8 @@ const std::array<Reach, 26> kReach{{
     // The sections open on their menus, which their containers hide while put away.
     {"appMainMenuMC", {"lookMenu", "tipsMenuMC/tipsMenu", "makeupKitMC/kitMenuMC", "setupScreens/beginSetupMC"}},
     {"lookMenu", {"makeupPalete", "appMainMenuMC"}},
-    {"makeupPalete", {"makeupDetails", "faceChartMC", "lookTipsMC/*", "shareMC", "lookMenu"}},
+    // And the tips page of the look shown (lookTipsPage).
+    {"makeupPalete", {"makeupDetails", "faceChartMC", "shareMC", "lookMenu"}},
     {"makeupDetails", {"makeupPalete"}},
     {"faceChartMC", {"tryOnMC", "makeupPalete"}},
     {"tryOnMC", {"faceChartMC"}},
@@ -86,11 +88,15 @@ void makeupApp_proto::bindOneTapAway() {
 
 std::vector<const Element*> makeupApp_proto::screensOneTapAway() const {
     std::vector<const Element*> next;
+    auto add = [&](const Element* e) {
+        if (!shows(*e) && std::find(next.begin(), next.end(), e) == next.end()) next.push_back(e);
+    };
     for (const auto& [screen, reach] : oneTapReach_) {
         if (!shows(*screen)) continue;
-        for (const Element* e : reach) {
-            if (!shows(*e) && std::find(next.begin(), next.end(), e) == next.end()) next.push_back(e);
-        }
+        for (const Element* e : reach) add(e);
+    }
+    if (shows(*makeupColors)) {
+        if (const looks::Look* look = looks::lookByTitle(makeupLookTitle)) add(this->*look->tipPage);
     }
     return next;
 }

@@ -1,6 +1,5 @@
 #include "platform/qt/render/ahead_jobs.h"
 
-#include <QThreadPool>
 #include <atomic>
 #include <future>
 #include <map>
@@ -51,7 +50,10 @@ AheadJobs::Result renderJob(const auto& job, double scale, std::map<QString, Svg
 
 }  // namespace
 
-AheadJobs::AheadJobs() : shared_(std::make_shared<Shared>()) { shared_->owner = this; }
+AheadJobs::AheadJobs() : shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
+    thread_.setMaxThreadCount(1);
+}
 
 AheadJobs::~AheadJobs() {
     const std::lock_guard lock(shared_->mutex);
@@ -83,7 +85,7 @@ void AheadJobs::start(const std::vector<const ElementImpl*>& leaves, double scal
     }
     busy_ = !jobs->empty();
     if (!busy_) return;
-    QThreadPool::globalInstance()->start([shared = shared_, jobs, run, scale] {
+    thread_.start([shared = shared_, jobs, run, scale] {
         std::map<QString, SvgDocument> documents;
         for (std::size_t i = 0; i < jobs->size() && shared->run == run; ++i) {
             Result result = renderJob((*jobs)[i], scale, documents);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -16,8 +17,10 @@ struct ElementImpl;
 // what the one before has not done yet; a leaf that needs its pixels before they arrive
 // renders them itself, as it would without this.
 //
-// One job at a time, leaving the pool's other threads to Qt: the raster engine hands the
-// spans of large fills made on the app thread to that pool and waits for them.
+// On a thread of its own, one job at a time: Qt's pool stays free for the raster engine,
+// which hands it the spans of large fills made on the app thread and waits for them, and the
+// memory the renderings take and give back stays in one thread's heap (on a pool of many
+// threads, each would keep its own).
 class AheadJobs {
 public:
     AheadJobs();
@@ -46,6 +49,7 @@ private:
     std::vector<std::vector<const ElementImpl*>> itemsOf_;  // of each job of the run, by its index
     std::unordered_set<const ElementImpl*> waiting_;
     bool busy_ = false;
+    QThreadPool thread_;  // last: going first, it waits for the job under way
 };
 
 }  // namespace lumesca
