@@ -43,6 +43,8 @@ public:
     void handleDeactivate();
     KeyResponse handleKeys(DeviceKey key);
     void TrackThis(const std::string& event);
+    // The screens one tap can bring in from those that show now (app/one_tap_away.cpp).
+    std::vector<const Element*> screensOneTapAway() const;
 
     Element* mainTL = nullptr;
     Element* app = nullptr;
@@ -422,6 +424,9 @@ public:
     Element* kitPencilsBttn = nullptr;
 
 private:
+    void bindOneTapAway();
+    // Each screen with what one tap can bring in from it.
+    std::vector<std::pair<const Element*, std::vector<const Element*>>> oneTapReach_;
     // Arms a tap on `element` to run `handler`; the key makes re-arming a no-op.
     void arm(Element& element, const char* key, void (makeupApp_proto::*handler)());
     // The element at `path` below "app"; throws SceneError naming it when missing or of

@@ -50,6 +50,7 @@ makeupApp_proto::~makeupApp_proto() {
     platform_.input.setSwipeHandler({});
     platform_.lifecycle.onActivate({});
     platform_.lifecycle.onDeactivate({});
+    platform_.scene.setOneTapAway({});
 }
 
 TweenEngine& makeupApp_proto::tweens() const { return platform_.scene.tweens(); }
@@ -77,6 +78,7 @@ void makeupApp_proto::initApp(Element& root) {
     launchSplash();
     bindStage(scene_paths::Lookup::AtStart);
     buildKitArray();
+    bindOneTapAway();
 
     setStartStates(*this);
     profileSettings = platform_.stores.open(profile::kStoreName);

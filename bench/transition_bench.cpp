@@ -82,7 +82,7 @@ TourTimes tourTimes(double scale) {
         times.frames.push_back(secondsOf(t));
         floor.sample();
     };
-    lumesca::HeadlessRun run{*scene, settings, stores, http, analytics, "x86_64", 1, {}, draw, ready};
+    lumesca::HeadlessRun run{*scene, settings, stores, http, analytics, "x86_64", scale, {}, draw, ready};
     const std::string problem = runHeadlessScript(run, tourWithoutScreenshots(), "tour");
     if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
     times.floor = floor.median();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -70,6 +71,15 @@ public:
     void release(double x, double y);
     // Focus leaves every text entry.
     void clearFocus();
+
+    // What one tap can bring into view from what shows now, asked each time the scene comes
+    // to rest and once the app has started. The renderer readies those elements off the app
+    // thread while nothing moves, so that the tap's transition starts at once, and lets go of
+    // the pixels of what neither shows nor is a tap away. Each is readied as it shows when
+    // at rest at the scene's origin, with its parts as they are now.
+    using OneTapAway = std::function<std::vector<const Element*>()>;
+    void setOneTapAway(OneTapAway oneTapAway);
+    std::vector<const Element*> oneTapAway() const;
 
     // Renders the whole scene at `scale` device pixels per unit into a PNG file.
     bool renderToFile(const std::string& pngFile, double scale) const;

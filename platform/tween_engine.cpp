@@ -25,6 +25,13 @@ TweenEngine::~TweenEngine() = default;
 
 bool TweenEngine::busy() const { return !tweens_.empty() || !frames_.empty(); }
 
+bool TweenEngine::atRest() const {
+    return frames_.empty() && std::all_of(motions_.begin(), motions_.end(), [](const Motion& m) {
+               return m.property == TweenProperty::Tint ? m.tween->fromTint == m.tween->toTint
+                                                        : m.from == m.to && !m.fadesThrough;
+           });
+}
+
 std::size_t TweenEngine::activeTweens() const { return tweens_.size(); }
 
 bool TweenEngine::moves(const TweenTarget& t) const {

@@ -68,6 +68,10 @@ public:
     void advance(double dt);
     // True while any tween or frame animation still has work to do.
     bool busy() const;
+    // Nothing changes on screen: no frame animation plays and every running tween is a wait
+    // (a tween to where its target already is); tweens still in their delay do not count.
+    // Time in which a screen only waits for a timer is idle time too.
+    bool atRest() const;
     // Called whenever the engine goes from idle to busy (the frame clock starts ticking).
     void setWakeCallback(std::function<void()> wake) { wake_ = std::move(wake); }
     // Counts the tweens and frame animations started: a change between two frames tells a

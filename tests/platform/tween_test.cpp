@@ -74,6 +74,41 @@ TEST(TweenEngine, MovesWhileSlidingOrFadingInOrOut) {
     EXPECT_FALSE(engine.moves(box)) << "a tint";
 }
 
+// Idle time, in which what a tap brings in is rendered ahead: nothing changes on screen,
+// though a timer (a wait, or a tween still in its delay) may be pending.
+TEST(TweenEngine, AtRestWhileNothingChangesOnScreen) {
+    const struct {
+        const char* what;
+        TweenProperty property;
+        double from, to, delay, after;
+        bool atRest;
+    } cases[] = {
+        {"a slide", TweenProperty::X, 480, 0, 0, 0.25, false},
+        {"a slide still in its delay", TweenProperty::X, 480, 0, 0.75, 0.25, true},
+        {"a slide that has ended", TweenProperty::X, 480, 0, 0, 0.6, true},
+        {"a wait where it is", TweenProperty::X, 0, 0, 0, 0.25, true},
+        {"a dimming", TweenProperty::Alpha, 0.25, 1, 0, 0.25, false},
+        {"an opacity held as a wait", TweenProperty::Alpha, 1, 1, 0, 0.25, true},
+    };
+    for (const auto& c : cases) {
+        TweenEngine engine;
+        Box box;
+        (c.property == TweenProperty::X ? box.x : box.alpha) = c.from;
+        engine.start(TweenRequest{&box, c.property, c.to, {}, 0.5, {}}, c.delay);
+        engine.advance(c.after);
+        EXPECT_EQ(engine.atRest(), c.atRest) << c.what;
+    }
+    TweenEngine engine;
+    Box box;
+    engine.tweenTint(box, ColorTransform::tint(0xff0000), 0.5);
+    engine.advance(0.25);
+    EXPECT_FALSE(engine.atRest()) << "a tint";
+    Strip strip;
+    engine.playFrames(strip, 1);
+    engine.advance(0.3);
+    EXPECT_FALSE(engine.atRest()) << "frames playing";
+}
+
 TEST(TweenEngine, ATweenInADelayedGroupCountsAsStartedWhenTheGroupIsSetUp) {
     TweenEngine engine;
     Box a, b;

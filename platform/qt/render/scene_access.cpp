@@ -26,6 +26,14 @@ void prepareTransition(const Scene& scene, const QTransform& sceneToDevice) {
     painterOf(scene).prepare(scene.root(), sceneToDevice);
 }
 
+void readyOneTapAway(const Scene& scene, const QTransform& sceneToDevice) {
+    painterOf(scene).readyAhead(scene.oneTapAway(), sceneToDevice);
+}
+
+bool readyingOneTapAway(const Scene& scene) {
+    return scene.impl().rendering && painterOf(scene).readyingAhead();
+}
+
 // The tree as loaded so far: a window's first frame draws before the loading finishes.
 void drawScene(const Scene& scene, QPainter& painter, const QRectF& target) {
     painter.save();

@@ -11,6 +11,7 @@
 #include "platform/qt/scene/element_impl.h"
 #include "platform/qt/scene/element_paint.h"
 #include "platform/qt/scene/entry_item.h"
+#include "platform/qt/scene/text_item.h"
 #include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/scene_impl.h"
 
@@ -172,8 +173,9 @@ void TreePainter::drawAll(const Walk& walk, const std::vector<Draw>& draws) {
 
 void TreePainter::draw(const Walk& walk, const Draw& item) {
     const ElementImpl& d = *item.element;
-    // Art and texts drawn only into a picture let go of their pixels once in it.
-    const bool onlyPictured = walk.intoPicture && !held_.contains(&d);
+    // Art and texts drawn only into a picture let go of their pixels once in it, but for
+    // those readied for what a tap brings in: the tap may change the picture before it shows.
+    const bool onlyPictured = walk.intoPicture && !held_.contains(&d) && !ahead_.contains(&d);
     if (item.picture == nullptr && !onlyPictured) held_.insert(&d);
     walk.painter.setOpacity(item.opacity);
     if (item.picture != nullptr) {
@@ -244,14 +246,49 @@ void TreePainter::prepareElement(const Walk& walk, const ElementImpl& d, const Q
 
 void TreePainter::releaseUnheld(const std::unordered_set<const ElementImpl*>& before) {
     std::unordered_set<const SvgDocument*> drawnFrom;
-    for (const ElementImpl* d : held_) {
-        if (d->art != nullptr) drawnFrom.insert(&d->art->document());
+    for (const auto* kept : {&held_, &ahead_}) {
+        for (const ElementImpl* d : *kept) {
+            if (d->art != nullptr) drawnFrom.insert(&d->art->document());
+        }
     }
     for (const ElementImpl* d : before) {
-        if (held_.contains(d) || d->pixels == nullptr) continue;
+        if (held_.contains(d) || ahead_.contains(d) || d->pixels == nullptr) continue;
         d->pixels->releasePixels();
         if (d->art != nullptr && !drawnFrom.contains(&d->art->document())) d->art->document().releaseParsed();
     }
+}
+
+// The parts of `d` that show where it lies now, from the top down, with what waits off to
+// the right or below left out (the next pages of a section wait there). Entries render
+// here: they are small, and drawn by the app thread's own text layout.
+void TreePainter::collectAhead(const ElementImpl& d, const QTransform& toDevice, const QRect& frame, double scale,
+                               std::vector<const ElementImpl*>& unrendered) {
+    for (auto it = d.children.rbegin(); it != d.children.rend(); ++it) {
+        const ElementImpl& c = (*it)->impl();
+        if (!c.visible) continue;
+        const QTransform t = placedOnPixels(*c.item, toDevice);
+        const QPointF origin = t.map(QPointF());
+        if (origin.x() >= frame.right() || origin.y() >= frame.bottom()) continue;
+        if (c.kind == ElementKind::Container) {
+            collectAhead(c, t, frame, scale, unrendered);
+        } else if (c.entry != nullptr) {
+            c.entry->prepare(t);
+        } else if (c.art != nullptr || (c.textItem != nullptr && !c.textItem->shownText().isEmpty())) {
+            ahead_.insert(&c);
+            if (!c.pixels->holdsPixelsAt(scale)) unrendered.push_back(&c);
+        }
+    }
+}
+
+void TreePainter::readyAhead(const std::vector<const Element*>& next, const QTransform& sceneToDevice) {
+    const double scale = quantizedScale(sceneToDevice);
+    if (!(scale > 0)) return;
+    const QRect frame = frameAreaFor(QTransform::fromScale(scale, scale)).shown;
+    auto before = std::exchange(ahead_, {});
+    std::vector<const ElementImpl*> unrendered;
+    for (const Element* e : next) collectAhead(e->impl(), QTransform::fromScale(scale, scale), frame, scale, unrendered);
+    releaseUnheld(before);
+    jobs_.start(unrendered, scale);
 }
 
 void TreePainter::prepare(const Element& root, const QTransform& sceneToDevice) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/element.h"
+#include "platform/qt/render/ahead_jobs.h"
 #include "platform/qt/scene/scene_rendering.h"
 
 namespace lumesca {
@@ -29,10 +30,17 @@ public:
     // draw let go of their pixels, and SVG documents no art left holding pixels draws from
     // of their parse.
     void prepare(const Element& root, const QTransform& sceneToDevice);
+    // Readies, off the app thread, the art and texts that `next` shows at rest at the
+    // scale of `sceneToDevice` (Scene::setOneTapAway), and lets go of the pixels of the art
+    // and texts readied so before that neither they nor the frames since the last start draw.
+    void readyAhead(const std::vector<const Element*>& next, const QTransform& sceneToDevice);
+    bool readyingAhead() const { return jobs_.busy(); }
     // An element going away.
     void forget(const Element& e) override {
         pictures_.erase(&e.impl());
         held_.erase(&e.impl());
+        ahead_.erase(&e.impl());
+        jobs_.forget(e.impl());
     }
 
 private:
@@ -52,12 +60,17 @@ private:
     const Picture* pictureOf(const Walk& walk, const ElementImpl& d, const QTransform& toDevice);
     QImage compose(const Walk& walk, const ElementImpl& d, const QTransform& toPicture, const QRect& within);
     void prepareElement(const Walk& walk, const ElementImpl& d, const QTransform& toParent, double opacity);
+    void collectAhead(const ElementImpl& d, const QTransform& toDevice, const QRect& frame, double scale,
+                      std::vector<const ElementImpl*>& unrendered);
     void releaseUnheld(const std::unordered_set<const ElementImpl*>& before);
 
     std::unordered_map<const ElementImpl*, Picture> pictures_;
     std::unordered_map<const ElementImpl*, bool> used_;  // pictures drawn in the last frame
     // Leaves drawn or readied since the last transition's start: the others hold no pixels.
     std::unordered_set<const ElementImpl*> held_;
+    // Leaves of what one tap can bring in, as last readied: these keep their pixels too.
+    std::unordered_set<const ElementImpl*> ahead_;
+    AheadJobs jobs_;
 };
 
 }  // namespace lumesca

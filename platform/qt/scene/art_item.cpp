@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmapCache>
+#include <unordered_map>
 
 #include "platform/qt/scene/element_paint.h"
 
@@ -31,16 +32,38 @@ QImage ArtItem::takeRendered(double scale) const {
     return scale == aheadScale_ ? pixels.get() : QImage();
 }
 
-// Through the shared cache: instances of one piece of art, and art that comes back, render once.
+namespace {
+
+// The pixels some item holds, by cache key: instances of one piece of art share one copy
+// for as long as any holds it (a screen's background is on every screen), whatever the
+// pixmap cache, which keeps only the art used last, has let go of.
+// Never destroyed: pixmaps must not outlive the application object, which goes first.
+std::unordered_map<QString, QPixmap>& heldArt() {
+    static auto* held = new std::unordered_map<QString, QPixmap>;
+    return *held;
+}
+
+void shareHeld(const QString& key, const QPixmap& pixels) {
+    std::erase_if(heldArt(), [](const auto& entry) { return entry.second.isDetached(); });
+    heldArt().insert_or_assign(key, pixels);
+}
+
+}  // namespace
+
+// Through the shared pixels: instances of one piece of art, and art that comes back, render once.
 QPixmap ArtItem::render(double scale) const {
     const QString key = cacheKey(scale);
     QPixmap found;
-    if (QPixmapCache::find(key, &found)) return found;
-
-    QImage image = takeRendered(scale);
-    if (image.isNull()) image = renderArt(*art_.document, art_.elementId, scale);
-    found = pixmapOf(std::move(image));
-    QPixmapCache::insert(key, found);
+    if (const auto held = heldArt().find(key); held != heldArt().end() && !held->second.isDetached()) {
+        found = held->second;
+    } else if (!QPixmapCache::find(key, &found)) {
+        QImage image = takeRendered(scale);
+        if (image.isNull()) image = renderArt(*art_.document, art_.elementId, scale);
+        found = pixmapOf(std::move(image));
+        QPixmapCache::insert(key, found);
+    }
+    ahead_ = {};  // rendered, or shared: pixels made elsewhere are of no more use
+    shareHeld(key, found);
     return found;
 }
 

@@ -42,6 +42,8 @@ public:
     }
     // Renders now what a frame through `device` will draw, so that frame only blits.
     void prepare(const QTransform& device);
+    // Whether the pixels a frame at `scale` draws are rendered (untinted at least).
+    bool holdsPixelsAt(double scale) const { return !untinted_.isNull() && untintedScale_ == scale; }
     // Lets go of the kept pixels (memory); they render again when next needed.
     void releasePixels();
     // Draws the pixels through the painter's transform and opacity: unscaled at whole

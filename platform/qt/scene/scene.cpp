@@ -144,6 +144,12 @@ void Scene::release(double x, double y) {
     if (pressed != nullptr && hitTest(x, y) == pressed && settled(*pressed, d_->tweens)) pressed->deliverTap();
 }
 
+void Scene::setOneTapAway(OneTapAway oneTapAway) { d_->oneTapAway = std::move(oneTapAway); }
+
+std::vector<const Element*> Scene::oneTapAway() const {
+    return d_->oneTapAway ? d_->oneTapAway() : std::vector<const Element*>{};
+}
+
 void Scene::clearFocus() {
     if (QGraphicsItem* focused = d_->graphics.focusItem()) focused->clearFocus();
 }

@@ -43,6 +43,7 @@ struct SceneImpl {
     // a tap or a click never shows one).
     Element* keyboardFocus = nullptr;
     bool focusRingShown = false;
+    Scene::OneTapAway oneTapAway;
     // Told when what a screen reader hears changes without a new frame (a label, a state).
     std::function<void()> onAccessChange;
 

@@ -46,6 +46,10 @@ public:
         return placements_.emplace(elementId, measure(elementId)).first->second;
     }
 
+    // Where `elementId` paints, as measured on another copy of the document: a rendering
+    // made elsewhere is placed without parsing this copy.
+    void learnPlacement(const QString& elementId, const Placement& placement) { placements_.try_emplace(elementId, placement); }
+
 private:
     Placement measure(const QString& elementId) {
         QSvgRenderer& r = renderer();

@@ -23,12 +23,14 @@ void FrameClock::wake() {
 
 void FrameClock::tick() {
     readyIfStarting();
+    const bool wasAtRest = engine_.atRest();
     const qint64 now = elapsed_.nsecsElapsed();
     engine_.advance(static_cast<double>(now - lastNs_) / 1e9);
     lastNs_ = now;
     readyIfStarting();
     ++ticks_;
     if (!engine_.busy()) timer_.stop();
+    if (!wasAtRest && engine_.atRest() && rest_) rest_();
 }
 
 void FrameClock::readyIfStarting() {

@@ -19,6 +19,8 @@ public:
     // the next motion. What it brings in renders before it moves, and the time that takes
     // delays the motion instead of making it jump ahead.
     void setPrepare(std::function<void()> prepare) { prepare_ = std::move(prepare); }
+    // Called when the engine comes to rest (TweenEngine::atRest): idle time begins.
+    void setRest(std::function<void()> rest) { rest_ = std::move(rest); }
 
 private:
     void wake();
@@ -27,6 +29,7 @@ private:
 
     TweenEngine& engine_;
     std::function<void()> prepare_;
+    std::function<void()> rest_;
     QTimer timer_;
     QElapsedTimer elapsed_;
     qint64 lastNs_ = 0;

@@ -138,6 +138,7 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
     FrameClock clock(s.scene->tweens());
     PhoneWindow window(*s.scene, input);
     clock.setPrepare([&] { prepareTransition(*s.scene, window.sceneToDevice()); });
+    clock.setRest([&] { readyOneTapAway(*s.scene, window.sceneToDevice()); });
     if (exitAfterFirstFrame) window.reportFirstFrameTime();
     // The first frame shows the launch screen; the rest of the scene and the network
     // module load behind it, then the app starts.
@@ -146,6 +147,7 @@ int runWindow(Session& s, bool exitAfterFirstFrame) {
         try {
             s.scene->finishLoading();
             app.initApp(s.scene->root());
+            readyOneTapAway(*s.scene, window.sceneToDevice());
         } catch (const SceneError& e) {
             std::fprintf(stderr, "lumesca: %s\n", e.what());
             QCoreApplication::exit(kUsageError);

@@ -20,6 +20,7 @@ namespace {
 constexpr double kStep = 1.0 / 60;          // the virtual clock moves a display frame at a time
 constexpr int kNetworkSettleMs = 15000;     // longest real wait for requests at the end of a run
 constexpr int kPhotoSettleMs = 60000;       // longest real wait for a photo to be read and looked at
+constexpr int kAheadSettleMs = 10000;       // longest real wait for what one tap brings in to render
 
 std::string trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r");
@@ -138,11 +139,15 @@ std::string ScriptRunner::run(const std::string& script, const std::string& name
     std::istringstream in(script);
     std::string line;
     int number = 0;
+    // What shows renders first, as for a window's first frame; then what a tap brings in.
+    prepareTransition(scene_, QTransform::fromScale(scale_, scale_));
+    readyOneTapAway(scene_, QTransform::fromScale(scale_, scale_));
     while (std::getline(in, line)) {
         ++number;
         const auto hash = line.find('#');
         const std::string text = trim(hash == std::string::npos ? line : line.substr(0, hash));
         if (text.empty()) continue;
+        settleAhead();
         const std::string problem = step(text);
         if (!problem.empty()) return name + ":" + std::to_string(number) + ": " + problem;
         settlePhotos();
@@ -258,9 +263,11 @@ void ScriptRunner::advance(double seconds) {
 // it is readied before the frame that shows it, as the window's frame clock does.
 void ScriptRunner::step(double seconds) {
     readyIfStarting();
+    const bool wasAtRest = scene_.tweens().atRest();
     scene_.tweens().advance(seconds);
     readyIfStarting();
     afterFrame();
+    if (!wasAtRest && scene_.tweens().atRest()) readyOneTapAway(scene_, QTransform::fromScale(scale_, scale_));
 }
 
 void ScriptRunner::readyIfStarting() {
@@ -283,6 +290,12 @@ void ScriptRunner::afterFrame() {
 // Requests run in real time while the script runs in virtual time: give them a chance
 // to finish before a wait and before the run ends, so a share really reaches its server.
 void ScriptRunner::settleNetwork() { waitWhile(hooks_.networkBusy, kNetworkSettleMs); }
+
+// A person takes longer than that between two taps: the script does not tap before what one
+// tap brings in is ready, as the window's user would not.
+void ScriptRunner::settleAhead() {
+    waitWhile([this] { return readyingOneTapAway(scene_); }, kAheadSettleMs);
+}
 
 // Photos are read on other threads in real time: the script goes on once they are done.
 void ScriptRunner::settlePhotos() { waitWhile(hooks_.photoBusy, kPhotoSettleMs); }

@@ -73,6 +73,7 @@ private:
     void afterFrame();
     void settleNetwork();
     void settlePhotos();
+    void settleAhead();
 
     Scene& scene_;
     ScriptHooks hooks_;

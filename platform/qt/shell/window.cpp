@@ -100,7 +100,11 @@ void PhoneWindow::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
     setTransform(QTransform::fromScale(scale, scale));
     // Sized as it will first be drawn: what it shows renders meanwhile, while Qt readies the window.
-    if (framesDrawn_ == 0) renderAhead(scene_, sceneToDevice());
+    if (framesDrawn_ == 0) {
+        renderAhead(scene_, sceneToDevice());
+    } else if (!scene_.tweens().busy()) {
+        readyOneTapAway(scene_, sceneToDevice());  // at the new scale
+    }
 }
 
 void PhoneWindow::mousePressEvent(QMouseEvent* event) {
