@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <limits>
 #include <sstream>
@@ -51,7 +50,6 @@ double secondsOf(const QElapsedTimer& t) { return static_cast<double>(t.nsecsEla
 
 // Plays the tour and draws a frame after every clock step in which something animates.
 TourTimes tourTimes(double scale) {
-    QPixmapCache::clear();  // each tour as a fresh start renders its art
     auto scene = lumesca::Scene::load(":/scene/scene.json");
     QImage frame(static_cast<int>(480 * scale), static_cast<int>(800 * scale), QImage::Format_ARGB32_Premultiplied);
     QTemporaryDir data;

@@ -4,7 +4,6 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -102,7 +101,6 @@ TEST_F(SceneFirstFrameTest, RenderedAheadTheFirstFrameLooksTheSame) {
     ASSERT_NE(expectedRetitled, expected);
     for (const double aheadScale : {kScale, 0.5}) {
         for (const bool changed : {false, true}) {
-            QPixmapCache::clear();  // the renderings of the scenes before would be found there
             const auto ahead = Scene::load(kAppScene, Scene::Loading::DrawnFirst);
             renderAhead(*ahead, QTransform::fromScale(aheadScale, aheadScale));
             if (changed) retitle(*ahead);

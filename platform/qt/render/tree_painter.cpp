@@ -112,11 +112,14 @@ const TreePainter::Picture* TreePainter::pictureOf(const Walk& walk, const Eleme
     if (bounds.isEmpty() || 1.0 * bounds.width() * bounds.height() > kMostFramesPictured * walk.frame.width() * walk.frame.height()) {
         return nullptr;
     }
-    const QRectF reach = QRectF(bounds.translated(PixelItem::wholePixel(toDevice.map(QPointF())))).adjusted(walk.travel[0], 0, walk.travel[1], 0);
+    // Without the margin for rounding: a screen slid out to the left edge shows nothing.
+    const QRectF reach = QRectF(bounds.adjusted(1, 1, -1, -1).translated(PixelItem::wholePixel(toDevice.map(QPointF()))))
+                             .adjusted(walk.travel[0], 0, walk.travel[1], 0);
     if (!reach.intersects(walk.frame)) return nullptr;
     used_[&d] = true;
     Picture& picture = pictures_[&d];
     if (picture.revision != d.contentRevision || picture.scale != walk.scale || picture.pixels.isNull()) {
+        picture.pixels = QImage();  // gone before its successor is made, not after
         // Copied, not blended, where it covers all of itself.
         picture = {d.contentRevision, walk.scale, bounds.topLeft(), withOpaqueFormat(compose(walk, d, toPicture, bounds))};
     }
@@ -231,6 +234,15 @@ void TreePainter::prepareElement(const Walk& walk, const ElementImpl& d, const Q
     }
 }
 
+// A leaf's pixels go; so do its document's parse, if no art held draws from it, and the
+// renderings of the document no art holds any more.
+void TreePainter::release(const ElementImpl& d, const std::unordered_set<const SvgDocument*>& drawnFrom) {
+    d.pixels->releasePixels();
+    if (d.art == nullptr) return;
+    d.art->document().forgetUnheld();
+    if (!drawnFrom.contains(&d.art->document())) d.art->document().releaseParsed();
+}
+
 // The SVG documents that art held or ahead draws from.
 std::unordered_set<const SvgDocument*> TreePainter::documentsDrawnFrom() const {
     std::unordered_set<const SvgDocument*> drawnFrom;
@@ -246,8 +258,7 @@ void TreePainter::releaseUnheld(const std::unordered_set<const ElementImpl*>& be
     const auto drawnFrom = documentsDrawnFrom();
     for (const ElementImpl* d : before) {
         if (held_.contains(d) || ahead_.contains(d) || d->pixels == nullptr) continue;
-        d->pixels->releasePixels();
-        if (d->art != nullptr && !drawnFrom.contains(&d->art->document())) d->art->document().releaseParsed();
+        release(*d, drawnFrom);
     }
 }
 
@@ -289,8 +300,7 @@ void TreePainter::collectShown(const ElementImpl& d, const QTransform& toParent,
 void TreePainter::releaseAllBut(const ElementImpl& d, const std::unordered_set<const SvgDocument*>& drawnFrom) {
     for (const auto& child : d.children) releaseAllBut(child->impl(), drawnFrom);
     if (d.pixels == nullptr || held_.contains(&d) || ahead_.contains(&d)) return;
-    d.pixels->releasePixels();
-    if (d.art != nullptr && !drawnFrom.contains(&d.art->document())) d.art->document().releaseParsed();
+    release(d, drawnFrom);
 }
 
 // At rest nothing moves: the pictures of the groups that moved go, and their parts, which

@@ -67,6 +67,7 @@ private:
     std::unordered_set<const SvgDocument*> documentsDrawnFrom() const;
     void releaseUnheld(const std::unordered_set<const ElementImpl*>& before);
     void releaseAllBut(const ElementImpl& d, const std::unordered_set<const SvgDocument*>& drawnFrom);
+    void release(const ElementImpl& d, const std::unordered_set<const SvgDocument*>& drawnFrom);
 
     std::unordered_map<const ElementImpl*, Picture> pictures_;  // of groups moving
     std::unordered_map<const ElementImpl*, bool> used_;  // pictures drawn in the last frame

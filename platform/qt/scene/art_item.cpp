@@ -1,8 +1,7 @@
 #include "platform/qt/scene/art_item.h"
 
 #include <QPainter>
-#include <QPixmapCache>
-#include <unordered_map>
+#include <algorithm>
 
 #include "platform/qt/scene/element_paint.h"
 
@@ -14,10 +13,6 @@ ArtItem::ArtItem(SvgArt art) : art_(std::move(art)) {}
 const QRectF& ArtItem::artRect() const {
     if (artRect_ == nullptr) artRect_ = &art_.document->placement(art_.elementId).rect;
     return *artRect_;
-}
-
-QString ArtItem::cacheKey(double scale) const {
-    return QStringLiteral("art:%1#%2@%3").arg(art_.file, art_.elementId).arg(scale);
 }
 
 void ArtItem::expectRendered(double scale, std::future<QImage> pixels) {
@@ -32,40 +27,35 @@ QImage ArtItem::takeRendered(double scale) const {
     return scale == aheadScale_ ? pixels.get() : QImage();
 }
 
-namespace {
-
-// The pixels some item holds, by cache key: instances of one piece of art share one copy
-// for as long as any holds it (a screen's background is on every screen), whatever the
-// pixmap cache, which keeps only the art used last, has let go of.
-// Never destroyed: pixmaps must not outlive the application object, which goes first.
-std::unordered_map<QString, QPixmap>& heldArt() {
-    static auto* held = new std::unordered_map<QString, QPixmap>;
-    return *held;
+// Instances of one piece of art share one rendering; pixels rendered elsewhere for it are of
+// no more use once it has its own.
+QPixmap ArtItem::render(double scale) const {
+    QPixmap pixels = art_.document->heldRendering(art_.elementId, scale);
+    if (pixels.isNull()) {
+        QImage image = takeRendered(scale);
+        if (image.isNull()) image = renderArt(*art_.document, art_.elementId, scale);
+        pixels = pixmapOf(std::move(image));
+        art_.document->shareRendering(art_.elementId, scale, pixels);
+    }
+    ahead_ = {};
+    return pixels;
 }
 
-void shareHeld(const QString& key, const QPixmap& pixels) {
-    std::erase_if(heldArt(), [](const auto& entry) { return entry.second.isDetached(); });
-    heldArt().insert_or_assign(key, pixels);
+namespace {
+
+// One pixel for pixels all of one colour: a screen's background keeps 4 bytes, not a
+// screen of them, and fills instead of copying.
+QImage solidOrWhole(QImage image) {
+    if (image.isNull()) return image;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(), [first](QRgb p) { return p == first; })) return image;
+    }
+    return image.copy(0, 0, 1, 1);
 }
 
 }  // namespace
-
-// Through the shared pixels: instances of one piece of art, and art that comes back, render once.
-QPixmap ArtItem::render(double scale) const {
-    const QString key = cacheKey(scale);
-    QPixmap found;
-    if (const auto held = heldArt().find(key); held != heldArt().end() && !held->second.isDetached()) {
-        found = held->second;
-    } else if (!QPixmapCache::find(key, &found)) {
-        QImage image = takeRendered(scale);
-        if (image.isNull()) image = renderArt(*art_.document, art_.elementId, scale);
-        found = pixmapOf(std::move(image));
-        QPixmapCache::insert(key, found);
-    }
-    ahead_ = {};  // rendered, or shared: pixels made elsewhere are of no more use
-    shareHeld(key, found);
-    return found;
-}
 
 QImage renderArt(SvgDocument& document, const QString& elementId, double scale) {
     const SvgDocument::Placement& placement = document.placement(elementId);
@@ -83,7 +73,7 @@ QImage renderArt(SvgDocument& document, const QString& elementId, double scale) 
             document.renderer().render(&p, elementId, placement.rect);
         }
     }
-    return image;
+    return solidOrWhole(std::move(image));
 }
 
 }  // namespace lumesca

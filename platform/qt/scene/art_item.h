@@ -28,7 +28,6 @@ protected:
     QPixmap render(double scale) const override;
 
 private:
-    QString cacheKey(double scale) const;
     // The pixels rendered elsewhere for `scale`, if any; a null image otherwise.
     QImage takeRendered(double scale) const;
 

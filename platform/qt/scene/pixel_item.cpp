@@ -51,7 +51,9 @@ void PixelItem::releasePixels() {
 
 void PixelItem::readyAt(double scale) {
     if (untinted_.isNull() || scale != untintedScale_) {
-        untinted_ = pixelSize(drawnRect(), scale).isEmpty() ? QPixmap() : render(scale);
+        const QSize size = pixelSize(drawnRect(), scale);
+        untinted_ = size.isEmpty() ? QPixmap() : render(scale);
+        solid_ = untinted_.size() == QSize(1, 1) && size != QSize(1, 1);
         untintedScale_ = scale;
         blank_ = lumesca::blank(untinted_);
         tintedValid_ = false;
@@ -104,7 +106,10 @@ void PixelItem::blitAt(QPainter* painter, QPoint at, double scale) {
     readyAt(scale);
     if (blank_) return;
     if (multiply_) painter->setCompositionMode(QPainter::CompositionMode_Multiply);
-    if (ct_.isIdentity()) {
+    if (solid_) {
+        const QImage pixel = ct_.isIdentity() ? untinted_.toImage() : tinted_;
+        painter->fillRect(QRect(at, pixelSize(drawnRect(), scale)), QColor::fromRgba(qUnpremultiply(pixel.pixel(0, 0))));
+    } else if (ct_.isIdentity()) {
         painter->drawPixmap(at, untinted_);
     } else {
         painter->drawImage(at, tinted_);

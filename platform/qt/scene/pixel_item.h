@@ -56,7 +56,8 @@ public:
     std::uint64_t revision() const { return revision_; }
 
 protected:
-    // The untinted pixels at `scale` device pixels per unit, covering drawnRect().
+    // The untinted pixels at `scale` device pixels per unit, covering drawnRect(); or one
+    // pixel, for pixels all of that one colour (a screen's background), drawn as a fill.
     virtual QPixmap render(double scale) const = 0;
     // What it draws changed: the kept pixels go.
     void contentChanged();
@@ -71,6 +72,7 @@ private:
     QPixmap untinted_;
     double untintedScale_ = 0;
     bool blank_ = false;  // all transparent
+    bool solid_ = false;  // one pixel standing for all
     // Drawn as an image: a tint tween makes new pixels every frame, and wrapping them in a
     // pixmap each time would copy them.
     QImage tinted_;

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QScreen>
 #include <algorithm>
 
@@ -18,18 +17,6 @@
 namespace lumesca {
 
 namespace {
-
-// Items keep the renderings they show and let go of the others when a transition starts,
-// so the shared cache only spares re-rendering art that comes back: about a screen's worth
-// at this device's scale, which covers going back one screen; more is only memory.
-int pixmapCacheKiB() {
-    constexpr int kScreens = 1;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpr = screen ? screen->devicePixelRatio() : 1.0;
-    const QSize pixels = screen ? screen->size() : QSize();
-    const double perScreen = std::max<double>(Scene::width * Scene::height, pixels.width() * pixels.height()) * dpr * dpr;
-    return static_cast<int>(std::min(perScreen * 4 * kScreens / 1024, 1024.0 * 1024));
-}
 
 // Later siblings lie on top of earlier ones, children on top of their parent; a container
 // is hit only through its children, and one that takes no taps lets them all through.
@@ -78,7 +65,6 @@ std::unique_ptr<Scene> Scene::load(const std::string& sceneFile, Loading loading
     d.graphics.setSceneRect(0, 0, width, height);
     // Items move every frame and hit tests walk the element tree: an index would only cost.
     d.graphics.setItemIndexMethod(QGraphicsScene::NoIndex);
-    QPixmapCache::setCacheLimit(pixmapCacheKiB());
     d.library = std::move(model.library);
     d.root = buildElement(*scene, model.root);
     d.base = std::make_unique<RootItem>();

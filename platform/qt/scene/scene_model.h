@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 #include <QSvgRenderer>
@@ -46,6 +47,22 @@ public:
         return placements_.emplace(elementId, measure(elementId)).first->second;
     }
 
+    // A rendering of `elementId` at `scale` that some art holds, or a null pixmap: art shown
+    // in several places (a screen's background on every screen) shares one copy for as long
+    // as any holds it.
+    QPixmap heldRendering(const QString& elementId, double scale) const {
+        const auto it = held_.find({elementId, scale});
+        return it == held_.end() || it->second.isDetached() ? QPixmap() : it->second;
+    }
+    void shareRendering(const QString& elementId, double scale, const QPixmap& pixels) {
+        forgetUnheld();
+        held_.insert_or_assign({elementId, scale}, pixels);
+    }
+    // Lets go of the renderings no art holds any more.
+    void forgetUnheld() {
+        std::erase_if(held_, [](const auto& entry) { return entry.second.isDetached(); });
+    }
+
     // Where `elementId` paints, as measured on another copy of the document: a rendering
     // made elsewhere is placed without parsing this copy.
     void learnPlacement(const QString& elementId, const Placement& placement) { placements_.try_emplace(elementId, placement); }
@@ -70,6 +87,7 @@ private:
     QString file_;
     std::unique_ptr<QSvgRenderer> renderer_;
     std::map<QString, Placement> placements_;  // never erased: art holds on to its own
+    std::map<std::pair<QString, double>, QPixmap> held_;  // let go of once only this map holds one
 };
 
 // What an art element draws: a whole SVG document or one element of it.
