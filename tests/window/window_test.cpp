@@ -364,6 +364,30 @@ TEST_F(RealWindow, TypedKeysShowInTheShareFormsAddressField) {
     EXPECT_EQ(app_.state(), QProcess::Running) << app_.readAll().toStdString();
 }
 
+// A quick second click on the same spot reaches Qt as a double click: it is a tap all the
+// same, as a second quick tap on a phone and in a script is. Back, which takes taps while the
+// palette slides in, goes two steps: from a product's details to the look menu.
+TEST_F(RealWindow, AQuickSecondClickIsATapOfItsOwn) {
+    startApp();
+    AppFixture f;
+    f.storeProfile(12, 1, 3, 4);
+    f.launch();
+    clickThrough(f, {{"app/appMainMenuMC/lookMainMenuButton", 1},
+                     {"app/lookMenu/lookButton2", 2},
+                     {"app/makeupPalete/foundation_bttn", 1.5}});
+    const Rect back = f.element("app/navBar/back").sceneBounds();
+    const QPoint p = placement_.toWindow(back.x + back.width / 2, back.y + back.height / 2);
+    tool(tools_.xdotool, {"mousemove", "--window", window_, QString::number(p.x()), QString::number(p.y()), "click",
+                          "--repeat", "2", "--delay", "60", "1"});
+    f.tap("app/navBar/back");
+    f.advance(0.06);
+    f.tap("app/navBar/back");
+    f.advance(2);
+    ASSERT_EQ(f.app().looksMode, "menu");
+    expectScreen("look menu after a double click on back", test::renderScene(f.scene()), {});
+    EXPECT_EQ(app_.state(), QProcess::Running) << app_.readAll().toStdString();
+}
+
 // Pixels of the window that differ from the headless drawing by more than kPixelTolerance
 // in some channel. Both come from the same drawing code at one pixel per unit, so any
 // scaling or offset shows at once along every edge and text.
