@@ -36,6 +36,7 @@ public:
     void initApp(Element& root);
     void launchSplash();
     void launchApp();
+    void hideLaunchBackdrop();
     void hideSplashScreen();
     void hideSplashScreenComplete();
     void handleActivate();

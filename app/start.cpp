@@ -16,6 +16,7 @@ constexpr double kAppFadeSeconds = 0.5;
 constexpr double kSplashFadeOutSeconds = 1;
 // A first run waits a little longer, so the wizard is in place before the splash goes.
 constexpr double kFirstRunSplashDelay = 0.5;
+constexpr const char* kLaunchBackdrop = "launchBackdrop";
 
 void setStartStates(makeupApp_proto& app) {
     app.mDetails->setVisible(false);
@@ -99,6 +100,7 @@ void makeupApp_proto::launchSplash() {
 
 void makeupApp_proto::launchApp() {
     if (!initComplete) return;
+    hideLaunchBackdrop();
     hideSplashScreen();
     if (firstRun) {
         // The first-run wizard runs with no mode selected and the title as drawn, whatever
@@ -111,6 +113,13 @@ void makeupApp_proto::launchApp() {
     profileType = profile::storedProfileType(*profileSettings);
     navMaster("Main Menu", nullptr, false);
     setTopNav();
+}
+
+// The backdrop shows the splash from the first frame until the app has faded in over it;
+// under the app's opaque background it is never seen again, and hidden it keeps no pixels
+// (a screen's worth of them). Scenes without one have nothing to hide.
+void makeupApp_proto::hideLaunchBackdrop() {
+    if (Element* backdrop = mainTL->find(kLaunchBackdrop)) backdrop->setVisible(false);
 }
 
 void makeupApp_proto::hideSplashScreen() {

@@ -30,8 +30,10 @@ TEST(Launch, ReturningUserLandsOnTheMainMenuAtOnce) {
     EXPECT_NEAR(splash.alpha(), 1, kTolerance);
     EXPECT_FALSE(app.isMainMenuOn);
 
+    EXPECT_TRUE(f.element("launchBackdrop").visible()) << "the app is not faded in yet";
     f.advance(0.25);  // 3.5 s: the launch
     EXPECT_NEAR(app.app->alpha(), 1, kTolerance);
+    EXPECT_FALSE(f.element("launchBackdrop").visible()) << "under the app it is never seen, but keeps its pixels";
     EXPECT_TRUE(app.isMainMenuOn);
     EXPECT_EQ(app.profileType, 23);
     EXPECT_EQ(app.currentMC, app.masterMenu);

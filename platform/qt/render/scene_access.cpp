@@ -27,7 +27,7 @@ void prepareTransition(const Scene& scene, const QTransform& sceneToDevice) {
 }
 
 void readyOneTapAway(const Scene& scene, const QTransform& sceneToDevice) {
-    painterOf(scene).readyAhead(scene.oneTapAway(), sceneToDevice);
+    painterOf(scene).readyAhead(scene.root(), scene.oneTapAway(), sceneToDevice);
 }
 
 bool readyingOneTapAway(const Scene& scene) {

@@ -64,11 +64,9 @@ struct TreePainter::Walk {
     const std::unordered_set<const Element*>& holding;
     const std::unordered_set<const QGraphicsItem*>& focus;
     double travel[2] = {0, 0};  // how far left and right the motions take the element, in device pixels
-    bool intoPicture = false;   // drawing a picture: what it draws needs no pixels of its own after
-    bool starting = false;      // readying a transition: only the groups it moves keep pictures
 
     Walk with(QPainter& p, QRect f, QTransform t) const {
-        return {p, scale, f, t, animated, holding, focus, {travel[0], travel[1]}, intoPicture, starting};
+        return {p, scale, f, t, animated, holding, focus, {travel[0], travel[1]}};
     }
     // Moved or faded as a whole, with nothing inside it animated or typed into.
     bool pictured(const ElementImpl& d) const {
@@ -98,7 +96,6 @@ QImage TreePainter::compose(const Walk& walk, const ElementImpl& d, const QTrans
     QPainter p(&pixels);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     Walk inner = walk.with(p, QRect(QPoint(0, 0), within.size()), QTransform());
-    inner.intoPicture = true;
     std::vector<Draw> draws;
     collectChildren(inner, d, toPicture * QTransform::fromTranslate(-within.left(), -within.top()), 1, draws);
     drawAll(inner, draws);
@@ -108,14 +105,8 @@ QImage TreePainter::compose(const Walk& walk, const ElementImpl& d, const QTrans
 // A kept picture of the container's subtree, up to date, or none where it is not kept or
 // would not show in the frame through `toDevice` (its origin on a whole pixel), nor on the
 // way of the motions above it.
-// A group come to rest keeps drawing from its picture while it shows the same, until the
-// next transition starts: drawn part by part at once, the parts that went into the picture
-// would all render again in one frame.
 const TreePainter::Picture* TreePainter::pictureOf(const Walk& walk, const ElementImpl& d, const QTransform& toDevice) {
-    const auto kept = pictures_.find(&d);
-    const bool resting = !walk.starting && kept != pictures_.end() && kept->second.revision == d.contentRevision &&
-                         kept->second.scale == walk.scale && !walk.holding.contains(d.self) && !walk.focus.contains(d.item.get());
-    if (!walk.pictured(d) && !resting) return nullptr;
+    if (!walk.pictured(d)) return nullptr;
     const QTransform toPicture = QTransform::fromScale(walk.scale, walk.scale);
     const QRect bounds = toPicture.mapRect(d.subtreeBounds()).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (bounds.isEmpty() || 1.0 * bounds.width() * bounds.height() > kMostFramesPictured * walk.frame.width() * walk.frame.height()) {
@@ -173,10 +164,7 @@ void TreePainter::drawAll(const Walk& walk, const std::vector<Draw>& draws) {
 
 void TreePainter::draw(const Walk& walk, const Draw& item) {
     const ElementImpl& d = *item.element;
-    // Art and texts drawn only into a picture let go of their pixels once in it, but for
-    // those readied for what a tap brings in: the tap may change the picture before it shows.
-    const bool onlyPictured = walk.intoPicture && !held_.contains(&d) && !ahead_.contains(&d);
-    if (item.picture == nullptr && !onlyPictured) held_.insert(&d);
+    if (item.picture == nullptr) held_.insert(&d);
     walk.painter.setOpacity(item.opacity);
     if (item.picture != nullptr) {
         walk.painter.drawImage(item.rect.topLeft(), item.picture->pixels);
@@ -187,7 +175,6 @@ void TreePainter::draw(const Walk& walk, const Draw& item) {
         walk.painter.restore();
     } else {
         d.pixels->blitAt(&walk.painter, item.rect.topLeft(), walk.scale);
-        if (onlyPictured) d.pixels->releasePixels();
     }
     walk.painter.setOpacity(1);
 }
@@ -244,13 +231,19 @@ void TreePainter::prepareElement(const Walk& walk, const ElementImpl& d, const Q
     }
 }
 
-void TreePainter::releaseUnheld(const std::unordered_set<const ElementImpl*>& before) {
+// The SVG documents that art held or ahead draws from.
+std::unordered_set<const SvgDocument*> TreePainter::documentsDrawnFrom() const {
     std::unordered_set<const SvgDocument*> drawnFrom;
     for (const auto* kept : {&held_, &ahead_}) {
         for (const ElementImpl* d : *kept) {
             if (d->art != nullptr) drawnFrom.insert(&d->art->document());
         }
     }
+    return drawnFrom;
+}
+
+void TreePainter::releaseUnheld(const std::unordered_set<const ElementImpl*>& before) {
+    const auto drawnFrom = documentsDrawnFrom();
     for (const ElementImpl* d : before) {
         if (held_.contains(d) || ahead_.contains(d) || d->pixels == nullptr) continue;
         d->pixels->releasePixels();
@@ -280,14 +273,39 @@ void TreePainter::collectAhead(const ElementImpl& d, const QTransform& toDevice,
     }
 }
 
-void TreePainter::readyAhead(const std::vector<const Element*>& next, const QTransform& sceneToDevice) {
+// The leaves a frame at rest draws: shown, not wholly transparent, in the frame.
+void TreePainter::collectShown(const ElementImpl& d, const QTransform& toParent, double opacity, const QRect& frame) {
+    opacity *= d.item->opacity();
+    if (!d.visible || opacity <= 0) return;
+    const QTransform toDevice = placedOnPixels(*d.item, toParent);
+    if (d.kind == ElementKind::Container) {
+        for (const auto& child : d.children) collectShown(child->impl(), toDevice, opacity, frame);
+    } else if (d.pixels != nullptr && toDevice.mapRect(d.pixels->drawnRect()).intersects(frame)) {
+        held_.insert(&d);
+    }
+}
+
+// Every leaf not held nor ahead lets go of its pixels.
+void TreePainter::releaseAllBut(const ElementImpl& d, const std::unordered_set<const SvgDocument*>& drawnFrom) {
+    for (const auto& child : d.children) releaseAllBut(child->impl(), drawnFrom);
+    if (d.pixels == nullptr || held_.contains(&d) || ahead_.contains(&d)) return;
+    d.pixels->releasePixels();
+    if (d.art != nullptr && !drawnFrom.contains(&d.art->document())) d.art->document().releaseParsed();
+}
+
+// At rest nothing moves: the pictures of the groups that moved go, and their parts, which
+// kept their pixels while the motion lasted, draw the frames.
+void TreePainter::readyAhead(const Element& root, const std::vector<const Element*>& next, const QTransform& sceneToDevice) {
     const double scale = quantizedScale(sceneToDevice);
     if (!(scale > 0)) return;
-    const QRect frame = frameAreaFor(QTransform::fromScale(scale, scale)).shown;
-    auto before = std::exchange(ahead_, {});
+    pictures_.clear();
+    held_.clear();
+    collectShown(root.impl(), sceneToDevice, 1, frameAreaFor(sceneToDevice).shown);
+    ahead_.clear();
     std::vector<const ElementImpl*> unrendered;
+    const QRect frame = frameAreaFor(QTransform::fromScale(scale, scale)).shown;
     for (const Element* e : next) collectAhead(e->impl(), QTransform::fromScale(scale, scale), frame, scale, unrendered);
-    releaseUnheld(before);
+    releaseAllBut(root.impl(), documentsDrawnFrom());
     jobs_.start(unrendered, scale);
 }
 
@@ -301,8 +319,7 @@ void TreePainter::prepare(const Element& root, const QTransform& sceneToDevice) 
     const QRect frame = frameAreaFor(sceneToDevice).shown;
     used_.clear();
     const auto before = std::exchange(held_, {});
-    Walk walk{unused, scale, frame, QTransform(), animated, holding, focus};
-    walk.starting = true;
+    const Walk walk{unused, scale, frame, QTransform(), animated, holding, focus};
     prepareElement(walk, root.impl(), sceneToDevice, 1);
     std::erase_if(pictures_, [&](const auto& kept) { return !used_.contains(kept.first); });
     releaseUnheld(before);

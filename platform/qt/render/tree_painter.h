@@ -14,6 +14,7 @@ namespace lumesca {
 
 struct Animated;
 struct ElementImpl;
+class SvgDocument;
 
 // Draws the element tree through a painter's device transform, leaf by leaf from the
 // pixels each keeps, at whole device pixels, in stacking order, each at the product of the
@@ -21,7 +22,7 @@ struct ElementImpl;
 // container at full opacity that the tweens move, with nothing inside it animated or typed
 // into, is drawn from a kept picture of its subtree, made again only when what the subtree
 // draws changes: a slide costs a blit a frame per screen, not one per part. A group come
-// to rest keeps its picture until the next transition starts.
+// to rest draws from its parts again.
 class TreePainter final : public SceneRendering {
 public:
     void paint(const Element& root, QPainter& painter);
@@ -30,10 +31,10 @@ public:
     // draw let go of their pixels, and SVG documents no art left holding pixels draws from
     // of their parse.
     void prepare(const Element& root, const QTransform& sceneToDevice);
-    // Readies, off the app thread, the art and texts that `next` shows at rest at the
-    // scale of `sceneToDevice` (Scene::setOneTapAway), and lets go of the pixels of the art
-    // and texts readied so before that neither they nor the frames since the last start draw.
-    void readyAhead(const std::vector<const Element*>& next, const QTransform& sceneToDevice);
+    // For a scene at rest: readies, off the app thread, the art and texts that `next` shows
+    // at rest at the scale of `sceneToDevice` (Scene::setOneTapAway), and lets go of the
+    // pixels of the art and texts that neither they nor the frame at rest draw.
+    void readyAhead(const Element& root, const std::vector<const Element*>& next, const QTransform& sceneToDevice);
     bool readyingAhead() const { return jobs_.busy(); }
     // An element going away.
     void forget(const Element& e) override {
@@ -62,11 +63,15 @@ private:
     void prepareElement(const Walk& walk, const ElementImpl& d, const QTransform& toParent, double opacity);
     void collectAhead(const ElementImpl& d, const QTransform& toDevice, const QRect& frame, double scale,
                       std::vector<const ElementImpl*>& unrendered);
+    void collectShown(const ElementImpl& d, const QTransform& toParent, double opacity, const QRect& frame);
+    std::unordered_set<const SvgDocument*> documentsDrawnFrom() const;
     void releaseUnheld(const std::unordered_set<const ElementImpl*>& before);
+    void releaseAllBut(const ElementImpl& d, const std::unordered_set<const SvgDocument*>& drawnFrom);
 
-    std::unordered_map<const ElementImpl*, Picture> pictures_;
+    std::unordered_map<const ElementImpl*, Picture> pictures_;  // of groups moving
     std::unordered_map<const ElementImpl*, bool> used_;  // pictures drawn in the last frame
-    // Leaves drawn or readied since the last transition's start: the others hold no pixels.
+    // Leaves drawn or readied since the last transition's start, or shown at the last rest:
+    // the others, but for those ahead, hold no pixels.
     std::unordered_set<const ElementImpl*> held_;
     // Leaves of what one tap can bring in, as last readied: these keep their pixels too.
     std::unordered_set<const ElementImpl*> ahead_;

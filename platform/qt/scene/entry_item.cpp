@@ -9,7 +9,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "platform/qt/scene/element_paint.h"
@@ -18,6 +17,27 @@
 namespace lumesca {
 
 namespace {
+
+bool isLineBreak(QChar c) {
+    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Each run of line breaks as one space. A plain scan: a regular expression here was
+// compiled for every entry as the scene loaded, and brought its engine's pages and
+// compiled code into memory.
+QString joinedLines(const QString& text) {
+    QString joined;
+    joined.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isLineBreak(text[i])) {
+            joined += text[i];
+            continue;
+        }
+        joined += u' ';
+        while (i + 1 < text.size() && isLineBreak(text[i + 1])) ++i;
+    }
+    return joined;
+}
 
 bool passesThrough(const QEvent* event) {
     switch (event->type()) {
@@ -71,14 +91,13 @@ void EntryItem::keepOneLine() {
     if (editing_) return;
     editing_ = true;
     QTextDocument* doc = document();
-    static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
     const QString text = doc->toRawText();
     // Laid out with the bundled fonts alone, the text is laid out again with the system's.
     if (allowSystemFontFallbackFor(text, style_.font)) doc->markContentsDirty(0, doc->characterCount());
-    if (doc->blockCount() > 1 || text.contains(breaks)) {
+    if (doc->blockCount() > 1 || std::any_of(text.begin(), text.end(), isLineBreak)) {
         const int caret = textCursor().position();
-        const QString before = QString(text.left(caret)).replace(breaks, QStringLiteral(" "));
-        doc->setPlainText(QString(text).replace(breaks, QStringLiteral(" ")));
+        const QString before = joinedLines(text.left(caret));
+        doc->setPlainText(joinedLines(text));
         QTextCursor cursor(doc);
         cursor.setPosition(std::min<int>(before.size(), doc->characterCount() - 1));
         setTextCursor(cursor);

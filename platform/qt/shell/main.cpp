@@ -15,6 +15,7 @@
 #include "app/tour.h"
 #include "platform/qt/render/scene_access.h"
 #include "platform/qt/services/bundled_fonts.h"
+#include "platform/qt/services/malloc_arenas.h"
 #include "platform/qt/services/network_services.h"
 #include "platform/qt/photo/qt_photos.h"
 #include "platform/qt/services/qt_browser.h"
@@ -207,6 +208,7 @@ int runHeadless(const Options& o, Session& s) {
 
 int main(int argc, char** argv) {
     using namespace lumesca;
+    useOneMallocArena();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const auto options = parseCommandLine(arguments);
