@@ -216,10 +216,11 @@ protected:
     // The window's own pixels in a screenshot of the display.
     QImage windowIn(const QImage& shot) const { return shot.copy(QRect(origin_, windowSize_)); }
 
-    // A real click at a point of the window (window pixels, not scene units).
-    void clickWindowAt(QPoint p) {
-        tool(tools_.xdotool,
-             {"mousemove", "--window", window_, QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    // Real clicks at a point of the window (window pixels, not scene units); several come
+    // quickly, as a double click does.
+    void clickWindowAt(QPoint p, int clicks = 1) {
+        tool(tools_.xdotool, {"mousemove", "--window", window_, QString::number(p.x()), QString::number(p.y()), "click",
+                              "--repeat", QString::number(clicks), "--delay", "60", "1"});
     }
 
     QColor onDisplay(const QImage& shot, QPointF at) const {
@@ -267,11 +268,13 @@ protected:
 
     // A real click at the centre of the element, as the headless fixture taps it.
     void click(AppFixture& f, const std::string& path) {
-        const Rect b = f.element(path).sceneBounds();
-        const QPoint p = placement_.toWindow(b.x + b.width / 2, b.y + b.height / 2);
-        tool(tools_.xdotool,
-             {"mousemove", "--window", window_, QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        clickWindowAt(centreOf(f, path));
         f.tap(path);
+    }
+
+    QPoint centreOf(AppFixture& f, const std::string& path) const {
+        const Rect b = f.element(path).sceneBounds();
+        return placement_.toWindow(b.x + b.width / 2, b.y + b.height / 2);
     }
 
     // From the main menu, a click on each button in turn, each screen waited for as the
@@ -283,6 +286,15 @@ protected:
             f.advance(seconds);
             expectScreen(button, test::renderScene(f.scene()), {});
         }
+    }
+
+    // The app and the fixture with one profile, clicked through to Glamour's palette and
+    // on with its `button`.
+    void openFromGlamour(AppFixture& f, const char* button, std::optional<QSize> size = QSize(kWindowWidth, kWindowHeight)) {
+        startApp(size);
+        f.storeProfile(12, 1, 3, 4);
+        f.launch();
+        clickThrough(f, {{"app/appMainMenuMC/lookMainMenuButton", 1}, {"app/lookMenu/lookButton2", 2}, {button, 1.5}});
     }
 
     Tools tools_;
@@ -345,13 +357,8 @@ TEST_F(RealWindow, ClicksFromTheMainMenuToTheDetailsOfASwatch) {
 
 // Keys typed into the share form's address field show in the window, as they are typed.
 TEST_F(RealWindow, TypedKeysShowInTheShareFormsAddressField) {
-    startApp();
     AppFixture f;
-    f.storeProfile(12, 1, 3, 4);
-    f.launch();
-    clickThrough(f, {{"app/appMainMenuMC/lookMainMenuButton", 1},
-                     {"app/lookMenu/lookButton2", 2},
-                     {"app/makeupPalete/shareBttn", 1}});
+    openFromGlamour(f, "app/makeupPalete/shareBttn");
 
     const Rect field = f.element("app/shareMC/emailAddress").sceneBounds();
     constexpr double kTypedDark = 0.04;  // "mmmmmmmmmmmmmmmm" in dark ink; the placeholder is grey
@@ -361,6 +368,22 @@ TEST_F(RealWindow, TypedKeysShowInTheShareFormsAddressField) {
     QImage shot;
     const bool shown = QTest::qWaitFor([&] { return darkShare(shot = screenshot(), field) >= kTypedDark; }, kScreenWaitMs);
     EXPECT_TRUE(shown) << "the typed text does not show: " << darkShare(shot, field) << " of the field is dark";
+    EXPECT_EQ(app_.state(), QProcess::Running) << app_.readAll().toStdString();
+}
+
+// A quick second click on the same spot reaches Qt as a double click: it is a tap all the
+// same, as a second quick tap on a phone and in a script is. Back, which takes taps while the
+// palette slides in, goes two steps: from a product's details to the look menu.
+TEST_F(RealWindow, AQuickSecondClickIsATapOfItsOwn) {
+    AppFixture f;
+    openFromGlamour(f, "app/makeupPalete/foundation_bttn");
+    clickWindowAt(centreOf(f, "app/navBar/back"), 2);
+    f.tap("app/navBar/back");
+    f.advance(0.06);
+    f.tap("app/navBar/back");
+    f.advance(2);
+    ASSERT_EQ(f.app().looksMode, "menu");
+    expectScreen("look menu after a double click on back", test::renderScene(f.scene()), {});
     EXPECT_EQ(app_.state(), QProcess::Running) << app_.readAll().toStdString();
 }
 
@@ -403,13 +426,8 @@ TEST_F(RealWindow, AtItsDefaultSizeTheWindowIsTheHeadlessScreenshotPixelForPixel
 // clicks in the bands left and right of it reach none of the screens waiting off the scene
 // (the main menu at -480, the palette's other panels at 480).
 TEST_F(RealWindow, ClicksInTheBandsOfAWideWindowReachNothing) {
-    startApp(QSize(1000, 1000));
     AppFixture f;
-    f.storeProfile(12, 1, 3, 4);
-    f.launch();
-    clickThrough(f, {{"app/appMainMenuMC/lookMainMenuButton", 1},
-                     {"app/lookMenu/lookButton2", 2},
-                     {"app/makeupPalete/foundation_bttn", 1.5}});
+    openFromGlamour(f, "app/makeupPalete/foundation_bttn", QSize(1000, 1000));
     const QImage details = test::renderScene(f.scene());
     const QImage before = windowIn(screenshot());
     for (const QPoint band : {QPoint(100, 556), QPoint(20, 300), QPoint(900, 556), QPoint(990, 900)}) {

@@ -108,10 +108,22 @@ void PhoneWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PhoneWindow::mousePressEvent(QMouseEvent* event) {
-    access_.hideRing();
-    pressAt_ = mapToScene(event->position().toPoint());
-    scene_.press(pressAt_.x(), pressAt_.y());
+    pressScene(*event);
     QGraphicsView::mousePressEvent(event);
+}
+
+// The second press of a quick double click is a tap of its own, as a second quick tap on a
+// phone is (Qt sends it as a double click, not a press); the address field still gets the
+// double click that selects a word.
+void PhoneWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    pressScene(*event);
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void PhoneWindow::pressScene(const QMouseEvent& event) {
+    access_.hideRing();
+    pressAt_ = mapToScene(event.position().toPoint());
+    scene_.press(pressAt_.x(), pressAt_.y());
 }
 
 // Only while a button is held: the view tracks a hovering pointer too, and a press that

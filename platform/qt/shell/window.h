@@ -42,6 +42,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,6 +52,7 @@ protected:
 
 private:
     bool isSwipe(QPointF from, QPointF to) const;
+    void pressScene(const QMouseEvent& event);
     // Tab, Shift+Tab, Enter, Space and the controls' shortcuts; false for other keys.
     bool keyboardKey(const QKeyEvent& event);
     void firstFrameDrawn();
