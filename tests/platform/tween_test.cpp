@@ -44,21 +44,24 @@ TEST(TweenEngine, StartingATweenDropsEveryEarlierTweenOfThatTargetWithItsComplet
 
 // What keeps a screen from taking taps: a slide, or a fade from or to nothing, running or
 // still in its delay; not a wait in place, a dimming, a tint or a tween that has ended.
-TEST(TweenEngine, MovesWhileSlidingOrFadingInOrOut) {
+// Idle time, in which what a tap brings in is rendered ahead: nothing changes on screen,
+// though a timer (a wait, or a tween still in its delay) may be pending.
+TEST(TweenEngine, MovesWhileSlidingOrFadingInOrOutAndRestsWhileNothingChanges) {
     const struct {
         const char* what;
         TweenProperty property;
         double from, to, delay, after;
-        bool moves;
+        bool moves, atRest;
     } cases[] = {
-        {"a slide", TweenProperty::X, 480, 0, 0, 0.25, true},
-        {"a slide still in its delay", TweenProperty::X, 480, 0, 0.25, 0.1, true},
-        {"a slide that has ended", TweenProperty::X, 480, 0, 0, 0.6, false},
-        {"a wait where it is", TweenProperty::X, 0, 0, 0, 0.25, false},
-        {"a fade in from nothing", TweenProperty::Alpha, 0, 1, 0, 0.25, true},
-        {"a fade out to nothing", TweenProperty::Alpha, 1, 0, 0, 0.25, true},
-        {"a dimming between visible opacities", TweenProperty::Alpha, 0.25, 1, 0, 0.25, false},
-        {"an opacity held as a wait", TweenProperty::Alpha, 1, 1, 0.5, 0.25, false},
+        {"a slide", TweenProperty::X, 480, 0, 0, 0.25, true, false},
+        {"a slide still in its delay", TweenProperty::X, 480, 0, 0.25, 0.1, true, true},
+        {"a slide that has ended", TweenProperty::X, 480, 0, 0, 0.6, false, true},
+        {"a wait where it is", TweenProperty::X, 0, 0, 0, 0.25, false, true},
+        {"a fade in from nothing", TweenProperty::Alpha, 0, 1, 0, 0.25, true, false},
+        {"a fade out to nothing", TweenProperty::Alpha, 1, 0, 0, 0.25, true, false},
+        {"a dimming between visible opacities", TweenProperty::Alpha, 0.25, 1, 0, 0.25, false, false},
+        {"an opacity held as a wait, in its delay", TweenProperty::Alpha, 1, 1, 0.5, 0.25, false, true},
+        {"an opacity held as a wait", TweenProperty::Alpha, 1, 1, 0, 0.25, false, true},
     };
     for (const auto& c : cases) {
         TweenEngine engine;
@@ -67,40 +70,12 @@ TEST(TweenEngine, MovesWhileSlidingOrFadingInOrOut) {
         engine.start(TweenRequest{&box, c.property, c.to, {}, 0.5, {}}, c.delay);
         engine.advance(c.after);
         EXPECT_EQ(engine.moves(box), c.moves) << c.what;
-    }
-    TweenEngine engine;
-    Box box;
-    engine.tweenTint(box, ColorTransform::tint(0xff0000), 0.5);
-    EXPECT_FALSE(engine.moves(box)) << "a tint";
-}
-
-// Idle time, in which what a tap brings in is rendered ahead: nothing changes on screen,
-// though a timer (a wait, or a tween still in its delay) may be pending.
-TEST(TweenEngine, AtRestWhileNothingChangesOnScreen) {
-    const struct {
-        const char* what;
-        TweenProperty property;
-        double from, to, delay, after;
-        bool atRest;
-    } cases[] = {
-        {"a slide", TweenProperty::X, 480, 0, 0, 0.25, false},
-        {"a slide still in its delay", TweenProperty::X, 480, 0, 0.75, 0.25, true},
-        {"a slide that has ended", TweenProperty::X, 480, 0, 0, 0.6, true},
-        {"a wait where it is", TweenProperty::X, 0, 0, 0, 0.25, true},
-        {"a dimming", TweenProperty::Alpha, 0.25, 1, 0, 0.25, false},
-        {"an opacity held as a wait", TweenProperty::Alpha, 1, 1, 0, 0.25, true},
-    };
-    for (const auto& c : cases) {
-        TweenEngine engine;
-        Box box;
-        (c.property == TweenProperty::X ? box.x : box.alpha) = c.from;
-        engine.start(TweenRequest{&box, c.property, c.to, {}, 0.5, {}}, c.delay);
-        engine.advance(c.after);
         EXPECT_EQ(engine.atRest(), c.atRest) << c.what;
     }
     TweenEngine engine;
     Box box;
     engine.tweenTint(box, ColorTransform::tint(0xff0000), 0.5);
+    EXPECT_FALSE(engine.moves(box)) << "a tint";
     engine.advance(0.25);
     EXPECT_FALSE(engine.atRest()) << "a tint";
     Strip strip;

@@ -11,9 +11,9 @@
 #include "platform/qt/scene/element_impl.h"
 #include "platform/qt/scene/element_paint.h"
 #include "platform/qt/scene/entry_item.h"
-#include "platform/qt/scene/text_item.h"
 #include "platform/qt/scene/pixel_item.h"
 #include "platform/qt/scene/scene_impl.h"
+#include "platform/qt/scene/text_item.h"
 
 namespace lumesca {
 

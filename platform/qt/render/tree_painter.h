@@ -28,8 +28,8 @@ public:
     void paint(const Element& root, QPainter& painter);
     // Renders what the frames through `sceneToDevice` of the motions now starting draw, so
     // that they only blit; art and texts drawn since the last start that these frames do not
-    // draw let go of their pixels, and SVG documents no art left holding pixels draws from
-    // of their parse.
+    // draw, and that are not one tap away, let go of their pixels, and SVG documents no art
+    // left holding pixels draws from of their parse.
     void prepare(const Element& root, const QTransform& sceneToDevice);
     // For a scene at rest: readies, off the app thread, the art and texts that `next` shows
     // at rest at the scale of `sceneToDevice` (Scene::setOneTapAway), and lets go of the

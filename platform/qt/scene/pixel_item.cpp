@@ -50,7 +50,7 @@ void PixelItem::releasePixels() {
 }
 
 void PixelItem::readyAt(double scale) {
-    if (untinted_.isNull() || scale != untintedScale_) {
+    if (!holdsPixelsAt(scale)) {
         const QSize size = pixelSize(drawnRect(), scale);
         untinted_ = size.isEmpty() ? QPixmap() : render(scale);
         solid_ = untinted_.size() == QSize(1, 1) && size != QSize(1, 1);

@@ -135,13 +135,16 @@ bool isInside(const Element* hit, const Element& target) {
 ScriptRunner::ScriptRunner(Scene& scene, ScriptHooks hooks, double scale)
     : scene_(scene), hooks_(std::move(hooks)), scale_(scale) {}
 
+// The screenshots' device: what the runner readies for.
+QTransform ScriptRunner::sceneToDevice() const { return QTransform::fromScale(scale_, scale_); }
+
 std::string ScriptRunner::run(const std::string& script, const std::string& name) {
     std::istringstream in(script);
     std::string line;
     int number = 0;
     // What shows renders first, as for a window's first frame; then what a tap brings in.
-    prepareTransition(scene_, QTransform::fromScale(scale_, scale_));
-    readyOneTapAway(scene_, QTransform::fromScale(scale_, scale_));
+    prepareTransition(scene_, sceneToDevice());
+    readyOneTapAway(scene_, sceneToDevice());
     while (std::getline(in, line)) {
         ++number;
         const auto hash = line.find('#');
@@ -267,7 +270,7 @@ void ScriptRunner::step(double seconds) {
     scene_.tweens().advance(seconds);
     readyIfStarting();
     afterFrame();
-    if (!wasAtRest && scene_.tweens().atRest()) readyOneTapAway(scene_, QTransform::fromScale(scale_, scale_));
+    if (!wasAtRest && scene_.tweens().atRest()) readyOneTapAway(scene_, sceneToDevice());
 }
 
 void ScriptRunner::readyIfStarting() {
@@ -278,7 +281,7 @@ void ScriptRunner::readyIfStarting() {
     if (hooks_.transitionStart) {
         hooks_.transitionStart();
     } else {
-        prepareTransition(scene_, QTransform::fromScale(scale_, scale_));
+        prepareTransition(scene_, sceneToDevice());
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <QTransform>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -74,6 +76,7 @@ private:
     void settleNetwork();
     void settlePhotos();
     void settleAhead();
+    QTransform sceneToDevice() const;
 
     Scene& scene_;
     ScriptHooks hooks_;

@@ -102,7 +102,7 @@ void PhoneWindow::resizeEvent(QResizeEvent* event) {
     // Sized as it will first be drawn: what it shows renders meanwhile, while Qt readies the window.
     if (framesDrawn_ == 0) {
         renderAhead(scene_, sceneToDevice());
-    } else if (!scene_.tweens().busy()) {
+    } else if (scene_.tweens().atRest()) {
         readyOneTapAway(scene_, sceneToDevice());  // at the new scale
     }
 }
